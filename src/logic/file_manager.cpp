@@ -1,0 +1,366 @@
+#include "logic/file_manager.h"
+
+#include "logic/settings_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+// ---------------------------------------------------------------- Student
+
+Student::Student() : Student(QString(), QString(), QString()) {}
+
+Student::Student(const QString &firstname, const QString &lastname, const QString &gender)
+{
+    data_ = ordered_json::object();
+    data_["firstname"] = to_std(firstname);
+    data_["lastname"] = to_std(lastname);
+    data_["gender"] = to_std(gender);
+}
+
+std::optional<Student> Student::from_json(const ordered_json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    Student student;
+    student.data_ = value;
+    return student;
+}
+
+QString Student::field(const char *key) const
+{
+    const auto it = data_.find(key);
+    if (it == data_.end())
+        return QString();
+    if (it->is_string())
+        return to_qstring(it->get<std::string>());
+    if (it->is_number())
+        return to_qstring(it->dump());
+    return QString();
+}
+
+namespace {
+// The members beyond firstname, lastname and gender, order ignored.
+nlohmann::json extra_members(const ordered_json &object)
+{
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto &[key, value] : object.items()) {
+        if (key != "firstname" && key != "lastname" && key != "gender")
+            out[key] = nlohmann::json::parse(value.dump());
+    }
+    return out;
+}
+} // namespace
+
+bool Student::operator==(const Student &other) const
+{
+    return firstname() == other.firstname() && lastname() == other.lastname() && gender() == other.gender()
+           && extra_members(data_) == extra_members(other.data_);
+}
+
+StudentList students_from_json(const ordered_json &array)
+{
+    StudentList students;
+    if (!array.is_array())
+        return students;
+    for (const auto &value : array) {
+        if (auto student = Student::from_json(value))
+            students.append(*student);
+    }
+    return students;
+}
+
+ordered_json students_to_json(const StudentList &students)
+{
+    ordered_json array = ordered_json::array();
+    for (const Student &student : students)
+        array.push_back(student.json());
+    return array;
+}
+
+// ------------------------------------------------------------ ClassRecord
+
+std::optional<QString> ClassRecord::class_name() const
+{
+    const auto it = data_.find("class_name");
+    if (it == data_.end() || !it->is_string())
+        return std::nullopt;
+    return to_qstring(it->get<std::string>());
+}
+
+QString ClassRecord::display_name() const { return class_name().value_or(QStringLiteral("Unbenannt")); }
+
+StudentList ClassRecord::students() const
+{
+    const auto it = data_.find("students");
+    return it == data_.end() ? StudentList() : students_from_json(*it);
+}
+
+bool ClassRecord::has_students() const { return data_.contains("students"); }
+
+// ------------------------------------------------------------ helpers
+
+void print_line(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+
+// Offset of the first byte that strict UTF-8 decoding rejects, or -1.
+qsizetype first_invalid_utf8(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = data[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // overlong
+            else if (c == 0xED)
+                high = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F; // above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > size)
+            return i;
+        if (data[i + 1] < low || data[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if (data[i + k] < 0x80 || data[i + k] > 0xBF)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+int line_number_at(const QByteArray &bytes, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (bytes[i] == '\n')
+            ++line;
+        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
+            ++line;
+    }
+    return line;
+}
+
+QStringList split_lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString class_file_error_line(const QString &path, const QString &error)
+{
+    return QStringLiteral("Fehler beim Laden von %1: %2").arg(path, error);
+}
+
+} // namespace
+
+QString class_name_problem(const QString &class_name)
+{
+    if (class_name.isEmpty())
+        return QStringLiteral("Der Klassenname ist leer.");
+    if (class_name.contains(u'/') || class_name.contains(u'\\'))
+        return QStringLiteral("Der Klassenname darf keinen Schrägstrich („/“ oder „\\“) enthalten.");
+    if (class_name == u"." || class_name == u"..")
+        return QStringLiteral("Der Klassenname darf nicht nur aus „.“ oder „..“ bestehen.");
+    for (const QChar c : class_name) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("Der Klassenname darf keine Steuerzeichen (etwa Tabulatoren oder Zeilenumbrüche) enthalten.");
+        if (c.isSurrogate() && !class_name.isValidUtf16())
+            return QStringLiteral("Der Klassenname enthält ungültige Zeichen.");
+    }
+    // Most file systems take at most 255 bytes per file name.
+    if ((class_name + QStringLiteral(".json")).toUtf8().size() > 255)
+        return QStringLiteral("Der Klassenname ist zu lang für einen Dateinamen.");
+    return QString();
+}
+
+bool load_csv(const QString &path, StudentList &students, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 konnte nicht geöffnet werden (%2).")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 konnte nicht gelesen werden (%2).")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    const qsizetype bad = first_invalid_utf8(bytes);
+    if (bad >= 0) {
+        if (error)
+            *error = QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: Zeile %1 enthält an Byte-Position %2 "
+                                    "ein ungültiges Zeichen. Bitte die Liste in der Tabellenkalkulation "
+                                    "als „CSV UTF-8“ speichern und erneut importieren.")
+                         .arg(line_number_at(bytes, bad))
+                         .arg(bad + 1);
+        return false;
+    }
+
+    StudentList result;
+    const QStringList lines = split_lines(QString::fromUtf8(bytes));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString line = lines[index].trimmed();
+        if (line.isEmpty())
+            continue;
+        if (index == 0) {
+            const QString lower = line.toLower();
+            if (lower.contains(u"name") && lower.contains(u"vorname"))
+                continue;
+        }
+        QStringList fields = line.split(u';');
+        if (fields.size() < 2)
+            continue;
+        for (QString &field : fields)
+            field = field.trimmed();
+        result.append(Student(fields[1], fields[0], fields.size() >= 3 ? fields[2] : QString()));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const Student &a, const Student &b) {
+        return a.lastname().toLower().toUcs4() < b.lastname().toLower().toUcs4();
+    });
+    students = result;
+    return true;
+}
+
+QString get_class_file_path(const QString &class_name)
+{
+    return classes_dir() + u'/' + class_name + QStringLiteral(".json");
+}
+
+bool save_class(const QString &class_name, const StudentList &students, QString *error)
+{
+    const QString problem = class_name_problem(class_name);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    const QString path = get_class_file_path(class_name);
+    ordered_json record = ordered_json::object();
+    record["class_name"] = to_std(class_name);
+    record["students"] = students_to_json(students);
+    // Saving an updated list again keeps the teacher's participant presets.
+    if (QFileInfo::exists(path)) {
+        const auto old = read_json_file(path);
+        if (old && old->is_object() && old->contains("presets"))
+            record["presets"] = (*old)["presets"];
+    }
+    return write_json_file(path, record, 4, error);
+}
+
+QList<ClassRecord> load_saved_classes()
+{
+    QList<ClassRecord> records;
+    const QDir dir(classes_dir());
+    if (!dir.exists())
+        return records;
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    names.removeIf([](const QString &name) { return !name.endsWith(QStringLiteral(".json")); });
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        QString error;
+        const auto json = read_json_file(path, &error);
+        if (!json) {
+            print_line(class_file_error_line(path, error));
+            continue;
+        }
+        if (json->is_object())
+            records.append(ClassRecord(*json));
+    }
+    return records;
+}
+
+PresetMap load_presets_for_class(const QString &class_name)
+{
+    PresetMap presets;
+    if (!class_name_problem(class_name).isEmpty())
+        return presets;
+    const QString path = get_class_file_path(class_name);
+    if (!QFileInfo::exists(path))
+        return presets;
+    QString error;
+    const auto json = read_json_file(path, &error);
+    if (!json) {
+        print_line(class_file_error_line(path, error));
+        return presets;
+    }
+    if (!json->is_object())
+        return presets;
+    const auto it = json->find("presets");
+    if (it == json->end() || !it->is_object())
+        return presets;
+    for (const auto &[name, pupils] : it->items()) {
+        const QString preset_name = to_qstring(name);
+        if (preset_name.trimmed().isEmpty() || !pupils.is_array())
+            continue;
+        presets.emplace_back(preset_name, students_from_json(pupils));
+    }
+    return presets;
+}
+
+void save_presets_for_class(const QString &class_name, const PresetMap &presets)
+{
+    const QString path = get_class_file_path(class_name);
+    if (!class_name_problem(class_name).isEmpty() || !QFileInfo::exists(path)) {
+        print_line(QStringLiteral("Klasse %1 nicht gefunden, kann Presets nicht speichern.").arg(class_name));
+        return;
+    }
+    QString error;
+    auto json = read_json_file(path, &error);
+    if (!json || !json->is_object()) {
+        if (json)
+            error = QStringLiteral("Die Datei enthält kein JSON-Objekt.");
+        print_line(class_file_error_line(path, error));
+        return;
+    }
+    ordered_json map = ordered_json::object();
+    for (const auto &[name, pupils] : presets)
+        map[to_std(name)] = students_to_json(pupils);
+    (*json)["presets"] = map;
+    if (!write_json_file(path, *json, 4, &error))
+        print_line(QStringLiteral("Fehler beim Schreiben von %1: %2").arg(path, error));
+}

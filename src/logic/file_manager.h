@@ -1,0 +1,87 @@
+#pragma once
+
+#include "logic/json_file.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <utility>
+#include <vector>
+
+// One pupil. The JSON object is kept whole so that members this program does
+// not know are written back unchanged.
+class Student
+{
+public:
+    Student();
+    Student(const QString &firstname, const QString &lastname, const QString &gender = QString());
+    // Nothing when the value is not a JSON object.
+    static std::optional<Student> from_json(const ordered_json &value);
+
+    QString firstname() const { return field("firstname"); }
+    QString lastname() const { return field("lastname"); }
+    QString gender() const { return field("gender"); }
+    // A member as text: missing, null or of an odd type reads as empty.
+    QString field(const char *key) const;
+    const ordered_json &json() const { return data_; }
+
+    // Same pupil: firstname, lastname and gender equal (missing counts as
+    // empty) and any further members equal.
+    bool operator==(const Student &other) const;
+    bool operator!=(const Student &other) const { return !(*this == other); }
+
+private:
+    ordered_json data_;
+};
+
+using StudentList = QList<Student>;
+// Class name -> that class's pupils.
+using ClassMap = QMap<QString, StudentList>;
+// Preset name -> its pupils, in stored order.
+using PresetMap = std::vector<std::pair<QString, StudentList>>;
+
+// The content of one class file.
+class ClassRecord
+{
+public:
+    explicit ClassRecord(ordered_json object = ordered_json::object()) : data_(std::move(object)) {}
+
+    // The `class_name` member, or nothing when it is missing or not text.
+    std::optional<QString> class_name() const;
+    // class_name(), or "Unbenannt".
+    QString display_name() const;
+    // The pupils; a missing or malformed `students` gives an empty list and
+    // entries that are not objects are skipped.
+    StudentList students() const;
+    bool has_students() const;
+    const ordered_json &json() const { return data_; }
+
+private:
+    ordered_json data_;
+};
+
+StudentList students_from_json(const ordered_json &array);
+ordered_json students_to_json(const StudentList &students);
+
+// Empty when the class name can be used as a file name inside the classes
+// folder; otherwise a German sentence naming the problem.
+QString class_name_problem(const QString &class_name);
+
+// Imports a semicolon-separated class list. On failure returns false and a
+// German description in *error.
+bool load_csv(const QString &path, StudentList &students, QString *error);
+
+// Writes DATA_DIR/classes/<class_name>.json. Presets already stored in that
+// file are kept. On failure returns false with a description in *error.
+bool save_class(const QString &class_name, const StudentList &students, QString *error);
+
+// All readable class files, sorted by file name.
+QList<ClassRecord> load_saved_classes();
+
+QString get_class_file_path(const QString &class_name);
+
+PresetMap load_presets_for_class(const QString &class_name);
+void save_presets_for_class(const QString &class_name, const PresetMap &presets);
+
+// The printed failure lines go to standard output.
+void print_line(const QString &line);

@@ -1,0 +1,173 @@
+#include "main_window/main_window.h"
+
+#include "logic/settings_manager.h"
+#include "main_window/settings_dialog.h"
+#include "main_window/update_prompt.h"
+#include "tabs/dienste/tab_dienste.h"
+#include "tabs/groups/tab_groups.h"
+#include "tabs/lists/tab_lists.h"
+#include "tabs/random/tab_random.h"
+#include "tabs/seating/tab_seating.h"
+#include "ui/dialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &options, QWidget *parent)
+    : QWidget(parent), version(version_text), options_(options)
+{
+    const QString title = QStringLiteral("%1 – Version %2").arg(QString::fromUtf8(APP_NAME), version);
+    setWindowTitle(title);
+    resize(900, 650);
+
+    main_layout = new QVBoxLayout(this);
+    main_layout->setContentsMargins(10, 10, 10, 10);
+    main_layout->setSpacing(8);
+
+    auto *title_row = new QHBoxLayout;
+    title_row->setSpacing(8);
+    title_label = new QLabel(title, this);
+    title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 4px 8px;"));
+    title_row->addWidget(title_label);
+    title_row->addStretch(1);
+    btn_lists = new QPushButton(QStringLiteral("Listen verwalten"), this);
+    btn_settings = new QPushButton(QStringLiteral("Einstellungen"), this);
+    btn_help = new QPushButton(QStringLiteral("Hilfe"), this);
+    btn_about = new QPushButton(QStringLiteral("Über…"), this);
+    for (QPushButton *button : {btn_lists, btn_settings, btn_help, btn_about})
+        title_row->addWidget(button);
+    connect(btn_lists, &QPushButton::clicked, this, &MainWindow::open_lists_window);
+    connect(btn_settings, &QPushButton::clicked, this, &MainWindow::open_settings);
+    connect(btn_help, &QPushButton::clicked, this, &MainWindow::open_help);
+    connect(btn_about, &QPushButton::clicked, this, &MainWindow::show_about);
+    main_layout->addLayout(title_row);
+
+    tabs = new QTabWidget(this);
+    tab_random = new TabRandom;
+    tab_groups = new TabGroups;
+    tab_seating = new TabSeating;
+    tab_dienste = new TabDienste;
+    tabs->addTab(tab_random, QStringLiteral("Zufallsauswahl"));
+    tabs->addTab(tab_groups, QStringLiteral("Gruppen bilden"));
+    tabs->addTab(tab_seating, QStringLiteral("Sitzplan"));
+    tabs->addTab(tab_dienste, QStringLiteral("Klassendienste"));
+    main_layout->addWidget(tabs);
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_on_tab_changed);
+
+    restore_state();
+
+    if (options_.check_for_updates)
+        QTimer::singleShot(1500, this, &MainWindow::_check_for_updates);
+}
+
+QList<QPair<TabContract *, const char *>> MainWindow::_tab_contracts() const
+{
+    return {{tab_random, "last_class_random"},
+            {tab_groups, "last_class_groups"},
+            {tab_seating, "last_class_seating"},
+            {tab_dienste, "last_class_dienste"}};
+}
+
+void MainWindow::restore_state()
+{
+    const int index = json_as_int(get_setting("last_tab_index", 0)).value_or(0);
+    if (index >= 0 && index < tabs->count())
+        tabs->setCurrentIndex(index);
+
+    for (const auto &[tab, key] : _tab_contracts()) {
+        const QString name = setting_text(key).trimmed();
+        if (name.isEmpty() || !tab->class_combo || !tab->classes.contains(name))
+            continue;
+        const int entry = tab->class_combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (entry >= 0)
+            tab->class_combo->setCurrentIndex(entry);
+    }
+
+    const ordered_json geometry = get_setting("window_geometry");
+    if (geometry.is_object()) {
+        auto member = [&geometry](const char *key, int fallback) -> std::optional<int> {
+            const auto it = geometry.find(key);
+            return it == geometry.end() ? std::optional<int>(fallback) : json_as_int(*it);
+        };
+        const auto x = member("x", 0), y = member("y", 0), w = member("w", 900), h = member("h", 650);
+        if (x && y && w && h)
+            setGeometry(*x, *y, *w, *h);
+    }
+}
+
+void MainWindow::save_state()
+{
+    const QRect area = geometry();
+    ordered_json rect = ordered_json::object();
+    rect["x"] = area.x();
+    rect["y"] = area.y();
+    rect["w"] = area.width();
+    rect["h"] = area.height();
+    set_setting("window_geometry", rect);
+    set_setting("last_tab_index", tabs->currentIndex());
+    for (const auto &[tab, key] : _tab_contracts())
+        set_setting(key, to_std(tab->current_class.value_or(QString())));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    save_state();
+    event->accept();
+}
+
+void MainWindow::_on_tab_changed(int index) { set_setting("last_tab_index", index); }
+
+void MainWindow::_check_for_updates()
+{
+    UpdateCheckOptions check_options;
+    check_options.extra_ca_certificates = options_.extra_ca_certificates;
+    check_for_update(this, version, options_.update_url, QString::fromUtf8(APP_NAME), check_options);
+}
+
+void MainWindow::open_lists_window()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Klassenlisten verwalten"));
+    dialog.resize(700, 600);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new TabLists(&dialog));
+    dialog.exec();
+}
+
+void MainWindow::open_settings()
+{
+    SettingsDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        dialogs::information(this, QStringLiteral("Einstellungen gespeichert"),
+                             QStringLiteral("Die Einstellungen wurden gespeichert.\n"
+                                            "Sie wirken sich auf alle Namensanzeigen und PDF-Exporte aus."));
+    }
+}
+
+void MainWindow::open_help()
+{
+    const QString manual = resource_path({QStringLiteral("assets"), QStringLiteral("Anleitung_Zufallsgenerator.pdf")});
+    if (QFileInfo::exists(manual))
+        dialogs::open_url(QUrl::fromLocalFile(manual));
+    else
+        dialogs::open_url(QUrl(QString::fromUtf8(WEBSITE_URL)));
+}
+
+void MainWindow::show_about()
+{
+    const QString name = QString::fromUtf8(APP_NAME);
+    dialogs::information(this, QStringLiteral("Über %1").arg(name),
+                         QStringLiteral("%1\nVersion %2\n\n"
+                                        "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den Unterricht.\n\n"
+                                        "Webseite: %3\n"
+                                        "Rückmeldungen und Fragen: %4")
+                             .arg(name, version, QString::fromUtf8(WEBSITE_URL), QString::fromUtf8(FEEDBACK_EMAIL)));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "version.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class TabRandom;
+class TabGroups;
+class TabSeating;
+class TabDienste;
+class TabContract;
+
+struct MainWindowOptions
+{
+    bool check_for_updates = true;
+    QString update_url = QString::fromUtf8(UPDATE_URL);
+    // Tests: certificates to trust besides the system's, for a loopback server.
+    QList<QSslCertificate> extra_ca_certificates;
+};
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(const QString &version = QString::fromUtf8(APP_VERSION),
+                        const MainWindowOptions &options = MainWindowOptions(), QWidget *parent = nullptr);
+
+    QString version;
+    QVBoxLayout *main_layout = nullptr;
+    QLabel *title_label = nullptr;
+    QPushButton *btn_lists = nullptr;
+    QPushButton *btn_settings = nullptr;
+    QPushButton *btn_help = nullptr;
+    QPushButton *btn_about = nullptr;
+    QTabWidget *tabs = nullptr;
+    TabRandom *tab_random = nullptr;
+    TabGroups *tab_groups = nullptr;
+    TabSeating *tab_seating = nullptr;
+    TabDienste *tab_dienste = nullptr;
+
+public slots:
+    void open_lists_window();
+    void open_settings();
+    void open_help();
+    void show_about();
+    void restore_state();
+    void save_state();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void _on_tab_changed(int index);
+    void _check_for_updates();
+
+private:
+    // The tool tabs with their settings keys, in the order random, groups,
+    // seating, duties.
+    QList<QPair<TabContract *, const char *>> _tab_contracts() const;
+
+    MainWindowOptions options_;
+};

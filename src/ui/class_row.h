@@ -1,0 +1,30 @@
+#pragma once
+
+#include "logic/file_manager.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The class row shared by the random-draw, groups and duties tabs:
+// "Klasse:", the chooser, "Klassen neu laden" and the info label.
+struct ClassRow
+{
+    QHBoxLayout *layout = nullptr;
+    QComboBox *combo = nullptr;
+    QPushButton *reload_button = nullptr;
+    QLabel *info_label = nullptr;
+};
+
+ClassRow make_class_row(QWidget *parent);
+
+// Fills `classes` and `combo` from the saved class files, in the store's
+// order; a later class of the same name replaces the pupils of an earlier
+// one while the chooser lists both. The combo's signals stay quiet.
+// Returns false when there is no saved class at all.
+bool fill_classes(ClassMap &classes, QComboBox *combo);
+
+// "Schüler in dieser Klasse: {count}"
+QString class_count_text(int count);

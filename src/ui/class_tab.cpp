@@ -1,0 +1,48 @@
+#include "ui/class_tab.h"
+
+#include "ui/class_row.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    main_layout = new QVBoxLayout(this);
+    main_layout->setContentsMargins(10, 10, 10, 10);
+    main_layout->setSpacing(10);
+    main_layout->addWidget(make_title_label(title, this));
+    const ClassRow row = make_class_row(this);
+    class_combo = row.combo;
+    info_label = row.info_label;
+    main_layout->addLayout(row.layout);
+    connect(row.reload_button, &QPushButton::clicked, this, &ClassTab::load_classes);
+    connect(class_combo, &QComboBox::currentIndexChanged, this, &ClassTab::on_class_changed);
+}
+
+void ClassTab::load_classes()
+{
+    const bool any = fill_classes(classes, class_combo);
+    on_class_changed(-1);
+    if (!any) {
+        info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
+        return;
+    }
+    after_classes_loaded();
+    class_combo->setCurrentIndex(0);
+    on_class_changed(0);
+}
+
+void ClassTab::on_class_changed(int index)
+{
+    if (index < 0 || class_combo->count() == 0) {
+        current_class.reset();
+        info_label->clear();
+    } else {
+        current_class = class_combo->currentText();
+        info_label->setText(class_count_text(int(classes.value(*current_class).size())));
+    }
+    reset_tool_state();
+}

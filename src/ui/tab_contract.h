@@ -1,0 +1,20 @@
+#pragma once
+
+#include "logic/file_manager.h"
+
+#include <optional>
+
+class QComboBox;
+
+// What the main window needs of every tool tab to remember and restore the
+// class chosen on it. Making an entry of class_combo current runs the tab's
+// own reaction to a class change.
+class TabContract
+{
+public:
+    virtual ~TabContract() = default;
+
+    std::optional<QString> current_class; // absent when no class is chosen
+    ClassMap classes;                     // the classes the tab loaded
+    QComboBox *class_combo = nullptr;     // the tab's class chooser
+};

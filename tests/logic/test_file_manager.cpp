@@ -1,0 +1,260 @@
+#include "logic/file_manager.h"
+#include "logic/settings_manager.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+QStringList describe(const StudentList &students)
+{
+    QStringList out;
+    for (const Student &s : students)
+        out << s.lastname() + u'|' + s.firstname() + u'|' + s.gender();
+    return out;
+}
+
+QString write_csv(const TempBase &base, const QByteArray &content)
+{
+    const QString path = base.path() + QStringLiteral("/liste.csv");
+    write_bytes(path, content);
+    return path;
+}
+
+QStringList all_files(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+} // namespace
+
+class TestFileManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void csv_import_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("header, sorted, missing gender")
+            << QByteArray("Name;Vorname;Geschlecht\nSchmidt;Anna;w\nAhrens;Ben;m\nÖzdemir;Cem\n")
+            << QStringList{"Ahrens|Ben|m", "Schmidt|Anna|w", "Özdemir|Cem|"};
+        QTest::newRow("VORNAME alone is a header") << QByteArray("VORNAME\nBerg;Ida;w")
+                                                   << QStringList{"Berg|Ida|w"};
+        QTest::newRow("header after an empty line is a pupil")
+            << QByteArray("\nName;Vorname;Geschlecht\nAdler;Tom;m")
+            << QStringList{"Adler|Tom|m", "Name|Vorname|Geschlecht"};
+        QTest::newRow("one field skipped, fourth ignored, blanks stripped")
+            << QByteArray("Nur ein Feld\n  Kraus ; Eva ; w ; extra\n") << QStringList{"Kraus|Eva|w"};
+        QTest::newRow("BOM stays in the first name without header")
+            << QByteArray("\xEF\xBB\xBFZander;Ole;m\nAbel;Pia;w") << QStringList{"Abel|Pia|w", "\uFEFFZander|Ole|m"};
+        QTest::newRow("BOM before a header") << QByteArray("\xEF\xBB\xBFName;Vorname\nAbel;Pia")
+                                             << QStringList{"Abel|Pia|"};
+        QTest::newRow("CRLF and CR line ends") << QByteArray("Beck;Lia;w\r\nAbt;Max;m\rCarl;Jo;d\r\n\r\n")
+                                               << QStringList{"Abt|Max|m", "Beck|Lia|w", "Carl|Jo|d"};
+        QTest::newRow("quotes are text") << QByteArray("\"Roth\";\"Ina\"") << QStringList{"\"Roth\"|\"Ina\"|"};
+        QTest::newRow("lone semicolon gives a nameless pupil") << QByteArray(";") << QStringList{"||"};
+        QTest::newRow("code point order, case-insensitive, stable")
+            << QByteArray("ähm;A\nzorn;B\nZorn;C\nbauer;D\nÄhm;E")
+            << QStringList{"bauer|D|", "zorn|B|", "Zorn|C|", "ähm|A|", "Ähm|E|"};
+        QTest::newRow("nothing usable") << QByteArray("\n\n  \nNurText\n") << QStringList{};
+        QTest::newRow("binary but valid UTF-8") << QByteArray("A\x01;B\x00\x02;\n", 9) << QStringList{QString::fromUtf8("A\x01|B\x00\x02|", 7)};
+    }
+    void csv_import()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, expected);
+        TempBase base;
+        StudentList students;
+        QString error;
+        QVERIFY2(load_csv(write_csv(base, content), students, &error), qPrintable(error));
+        QCOMPARE(describe(students), expected);
+    }
+
+    void csv_not_utf8_is_an_error_a_teacher_can_act_on()
+    {
+        TempBase base;
+        StudentList students{Student("X", "Y")};
+        QString error;
+        QVERIFY(!load_csv(write_csv(base, "Name;Vorname\nM\xfcller;Jan;m\n"), students, &error));
+        QVERIFY2(error.contains(QStringLiteral("UTF-8")) && error.contains(QStringLiteral("Zeile 2"))
+                     && error.contains(QStringLiteral("„CSV UTF-8“")),
+                 qPrintable(error));
+        QCOMPARE(students.size(), 1); // untouched
+
+        QVERIFY(!load_csv(base.path() + QStringLiteral("/fehlt.csv"), students, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void class_file_bytes_on_disk()
+    {
+        TempBase base;
+        QString error;
+        QVERIFY2(save_class(QStringLiteral("3a"), {Student("Jürgen", "Öz", "m")}, &error), qPrintable(error));
+        QCOMPARE(read_bytes(data_dir() + QStringLiteral("/classes/3a.json")),
+                 QByteArray("{\n"
+                            "    \"class_name\": \"3a\",\n"
+                            "    \"students\": [\n"
+                            "        {\n"
+                            "            \"firstname\": \"Jürgen\",\n"
+                            "            \"lastname\": \"Öz\",\n"
+                            "            \"gender\": \"m\"\n"
+                            "        }\n"
+                            "    ]\n"
+                            "}"));
+        const QList<ClassRecord> records = load_saved_classes();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].display_name(), QStringLiteral("3a"));
+        QCOMPARE(describe(records[0].students()), QStringList{"Öz|Jürgen|m"});
+    }
+
+    void unknown_members_are_carried_along()
+    {
+        TempBase base;
+        const auto extra = Student::from_json(ordered_json::parse(R"({"lastname":"A","id":7,"firstname":"B"})"));
+        QVERIFY(save_class(QStringLiteral("x"), {*extra}, nullptr));
+        const Student back = load_saved_classes().value(0).students().value(0);
+        QCOMPARE(back.json().dump(), std::string(R"({"lastname":"A","id":7,"firstname":"B"})"));
+        QVERIFY(back == *extra);
+        QVERIFY(back != Student("B", "A"));
+    }
+
+    void saving_again_keeps_presets()
+    {
+        TempBase base;
+        QVERIFY(save_class(QStringLiteral("5c"), {Student("Ann", "Berg")}, nullptr));
+        save_presets_for_class(QStringLiteral("5c"), {{QStringLiteral("Chor"), {Student("Ann", "Berg")}}});
+        QVERIFY(save_class(QStringLiteral("5c"), {Student("Ann", "Berg"), Student("Bo", "Abel")}, nullptr));
+        const PresetMap presets = load_presets_for_class(QStringLiteral("5c"));
+        QCOMPARE(presets.size(), size_t(1));
+        QCOMPARE(presets[0].first, QStringLiteral("Chor"));
+        QCOMPARE(load_saved_classes()[0].students().size(), 2);
+    }
+
+    void unsafe_class_names_are_refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash") << QStringLiteral("../x");
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dotdot") << QStringLiteral("..");
+        QTest::newRow("tab") << QStringLiteral("3\ta");
+        QTest::newRow("newline") << QStringLiteral("3\na");
+        QTest::newRow("too long") << QString(260, u'k');
+    }
+    void unsafe_class_names_are_refused()
+    {
+        QFETCH(QString, name);
+        TempBase base;
+        QString error;
+        QVERIFY(!class_name_problem(name).isEmpty());
+        QVERIFY(!save_class(name, {Student("A", "B")}, &error));
+        QCOMPARE(error, class_name_problem(name));
+        QCOMPARE(all_files(base.path()), QStringList());
+    }
+
+    void failing_write_leaves_the_old_file()
+    {
+        TempBase base;
+        QVERIFY(save_class(QStringLiteral("2b"), {Student("Ann", "Berg")}, nullptr));
+        const QByteArray before = read_bytes(get_class_file_path(QStringLiteral("2b")));
+        StudentList many;
+        for (int i = 0; i < 200; ++i)
+            many << Student(QStringLiteral("Kind %1").arg(i), QStringLiteral("Name"));
+
+        // Let the system refuse every write beyond 1 KiB, as a full disk would.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit{};
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit limit = old_limit;
+        limit.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        const bool saved = save_class(QStringLiteral("2b"), many, &error);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+
+        QVERIFY(!saved);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(read_bytes(get_class_file_path(QStringLiteral("2b"))), before);
+        QCOMPARE(all_files(base.path()), QStringList{"data/classes/2b.json"});
+    }
+
+    void loading_skips_bad_files()
+    {
+        TempBase base;
+        const QString dir = classes_dir() + u'/';
+        write_bytes(dir + "b.json", R"({"class_name": "Zweite", "students": [{"firstname": "A"}, 5, "x"]})");
+        write_bytes(dir + "a.json", R"({"class_name": 12, "students": {"firstname": "A"}})");
+        write_bytes(dir + "c.json", "{kaputt");
+        write_bytes(dir + "d.json", "[1, 2]");
+        write_bytes(dir + "e.JSON", R"({"class_name": "Gross"})");
+        write_bytes(dir + "f.txt", R"({"class_name": "Text"})");
+
+        QList<ClassRecord> records;
+        const QString printed = capture_stdout([&records] { records = load_saved_classes(); });
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].display_name(), QStringLiteral("Unbenannt")); // a.json, number as name
+        QCOMPARE(records[0].students().size(), 0);
+        QCOMPARE(records[1].display_name(), QStringLiteral("Zweite"));
+        QCOMPARE(records[1].students().size(), 1);
+        QVERIFY2(printed.startsWith(QStringLiteral("Fehler beim Laden von %1c.json: ").arg(dir)), qPrintable(printed));
+        QCOMPARE(printed.count(u'\n'), 1);
+    }
+
+    void presets_round_trip_and_member_order()
+    {
+        TempBase base;
+        write_bytes(get_class_file_path("7b"), R"({"students": [], "class_name": "7b", "note": 1})");
+        const PresetMap presets = {{QStringLiteral("Tisch 1"), {Student("Ann", "Berg", "w")}},
+                                   {QStringLiteral("Ältere"), {}}};
+        save_presets_for_class(QStringLiteral("7b"), presets);
+        const QByteArray bytes = read_bytes(get_class_file_path("7b"));
+        QVERIFY(bytes.indexOf("\"students\"") < bytes.indexOf("\"class_name\""));
+        QVERIFY(bytes.indexOf("\"note\"") < bytes.indexOf("\"presets\""));
+        const PresetMap back = load_presets_for_class(QStringLiteral("7b"));
+        QCOMPARE(back.size(), size_t(2));
+        QCOMPARE(back[0].first, QStringLiteral("Tisch 1"));
+        QCOMPARE(back[1].first, QStringLiteral("Ältere"));
+        QVERIFY(back[0].second == presets[0].second);
+
+        // Replacing keeps the member in place.
+        save_presets_for_class(QStringLiteral("7b"), {});
+        const QByteArray again = read_bytes(get_class_file_path("7b"));
+        QVERIFY(again.endsWith("\"presets\": {}\n}"));
+    }
+
+    void presets_for_missing_or_broken_classes()
+    {
+        TempBase base;
+        QString printed = capture_stdout([] { save_presets_for_class(QStringLiteral("9z"), {}); });
+        QCOMPARE(printed, QStringLiteral("Klasse 9z nicht gefunden, kann Presets nicht speichern.\n"));
+        QCOMPARE(all_files(base.path()), QStringList());
+        QVERIFY(load_presets_for_class(QStringLiteral("9z")).empty());
+
+        write_bytes(get_class_file_path("8a"), "{kaputt");
+        printed = capture_stdout([] { save_presets_for_class(QStringLiteral("8a"), {}); });
+        QVERIFY(printed.startsWith(QStringLiteral("Fehler beim Laden von ") + get_class_file_path("8a")));
+        QCOMPARE(read_bytes(get_class_file_path("8a")), QByteArray("{kaputt"));
+
+        write_bytes(get_class_file_path("8b"),
+                    R"({"class_name": "8b", "presets": {"  ": [], "Gut": [{"firstname": "A"}, 3], "Falsch": 7}})");
+        const PresetMap presets = load_presets_for_class(QStringLiteral("8b"));
+        QCOMPARE(presets.size(), size_t(1));
+        QCOMPARE(presets[0].first, QStringLiteral("Gut"));
+        QCOMPARE(presets[0].second.size(), 1);
+
+        write_bytes(get_class_file_path("8c"), R"({"class_name": "8c", "presets": [1]})");
+        QVERIFY(load_presets_for_class(QStringLiteral("8c")).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileManager)
+#include "test_file_manager.moc"

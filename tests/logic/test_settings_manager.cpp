@@ -1,0 +1,97 @@
+#include "logic/settings_manager.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+class TestSettingsManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaults_without_file_write_nothing()
+    {
+        TempBase base;
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("first_initial"));
+        QCOMPARE(setting_text("teacher_name", QString()), QString());
+        QVERIFY(get_setting("last_tab_index").is_null());
+        QVERIFY(!QFileInfo::exists(settings_file()));
+        QVERIFY(!QFileInfo::exists(data_dir()));
+    }
+
+    void unusable_files_give_defaults_and_are_replaced_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("invalid json") << QByteArray("{\"name_display_mode\": ");
+        QTest::newRow("string") << QByteArray("\"full\"");
+        QTest::newRow("not utf-8") << QByteArray("{\"teacher_name\": \"\xff\xfe\"}");
+    }
+    void unusable_files_give_defaults_and_are_replaced()
+    {
+        QFETCH(QByteArray, content);
+        TempBase base;
+        QVERIFY(write_bytes(settings_file(), content));
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("first_initial"));
+        set_setting("last_tab_index", 2);
+        QCOMPARE(read_bytes(settings_file()),
+                 QByteArray("{\n  \"name_display_mode\": \"first_initial\",\n  \"last_tab_index\": 2\n}"));
+    }
+
+    void stored_values_win_and_member_order_is_kept()
+    {
+        TempBase base;
+        QVERIFY(write_bytes(settings_file(), "{\"teacher_name\": \"Frau Ähnlich\", "
+                                             "\"name_display_mode\": \"lastname_firstname\", \"last_tab_index\": 1}"));
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("lastname_firstname"));
+        set_setting("school_name", "Grundschule Süd");
+        set_setting("last_tab_index", 3);
+        // Defaults first, then the file's members in file order, then new keys.
+        QCOMPARE(read_bytes(settings_file()), QByteArray("{\n"
+                                                         "  \"name_display_mode\": \"lastname_firstname\",\n"
+                                                         "  \"teacher_name\": \"Frau Ähnlich\",\n"
+                                                         "  \"last_tab_index\": 3,\n"
+                                                         "  \"school_name\": \"Grundschule Süd\"\n"
+                                                         "}"));
+    }
+
+    void wrong_types_fall_back_to_reader_defaults()
+    {
+        TempBase base;
+        QVERIFY(write_bytes(settings_file(), "{\"name_display_mode\": 5, \"teacher_name\": [\"x\"], \"school_name\": null}"));
+        QCOMPARE(setting_text("name_display_mode", QStringLiteral("first_initial")), QStringLiteral("first_initial"));
+        QCOMPARE(setting_text("teacher_name"), QString());
+        // A present null wins over the default of get_setting itself.
+        QVERIFY(get_setting("school_name", "x").is_null());
+    }
+
+    void file_is_read_once()
+    {
+        TempBase base;
+        QVERIFY(write_bytes(settings_file(), "{\"teacher_name\": \"A\"}"));
+        QCOMPARE(setting_text("teacher_name"), QStringLiteral("A"));
+        QVERIFY(write_bytes(settings_file(), "{\"teacher_name\": \"B\"}"));
+        QCOMPARE(setting_text("teacher_name"), QStringLiteral("A"));
+    }
+
+    void failed_write_keeps_value_in_memory()
+    {
+        TempBase base;
+        // A plain file where the data folder should be: nothing can be written.
+        QVERIFY(write_bytes(base.path() + QStringLiteral("/data"), "not a folder"));
+        set_setting("teacher_name", "Herr Kaya");
+        QCOMPARE(setting_text("teacher_name"), QStringLiteral("Herr Kaya"));
+        QCOMPARE(read_bytes(base.path() + QStringLiteral("/data")), QByteArray("not a folder"));
+    }
+
+    void resource_path_joins_parts_under_base()
+    {
+        TempBase base;
+        QCOMPARE(resource_path({QStringLiteral("assets"), QStringLiteral("splash.png")}),
+                 base.path() + QStringLiteral("/assets/splash.png"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsManager)
+#include "test_settings_manager.moc"

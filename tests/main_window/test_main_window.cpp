@@ -1,0 +1,293 @@
+#include "logic/file_manager.h"
+#include "logic/settings_manager.h"
+#include "main_window/main_window.h"
+#include "main_window/settings_dialog.h"
+#include "scripted_dialogs.h"
+#include "tabs/dienste/tab_dienste.h"
+#include "tabs/groups/tab_groups.h"
+#include "tabs/random/tab_random.h"
+#include "tabs/seating/tab_seating.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+MainWindowOptions offline()
+{
+    MainWindowOptions options;
+    options.check_for_updates = false;
+    return options;
+}
+
+void save_classes(const QStringList &names)
+{
+    for (const QString &name : names)
+        save_class(name, {Student("Ida", "Berg"), Student("Tom", "Abel")}, nullptr);
+}
+
+// Runs `action` on the next modal dialog once it is shown.
+void on_next_modal(const std::function<void(QWidget *)> &action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal)
+            action(modal);
+    });
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void first_start()
+    {
+        TempBase base;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tafelmond – Zufallsgenerator – Version 1.7.0"));
+        QCOMPARE(window.title_label->text(), window.windowTitle());
+        QCOMPARE(window.size(), QSize(900, 650));
+        QStringList captions;
+        for (int i = 0; i < window.tabs->count(); ++i)
+            captions << window.tabs->tabText(i);
+        QCOMPARE(captions, (QStringList{"Zufallsauswahl", "Gruppen bilden", "Sitzplan", "Klassendienste"}));
+        QCOMPARE(window.tabs->currentIndex(), 0);
+        QStringList buttons;
+        for (QPushButton *b : {window.btn_lists, window.btn_settings, window.btn_help, window.btn_about})
+            buttons << b->text();
+        QCOMPARE(buttons, (QStringList{"Listen verwalten", "Einstellungen", "Hilfe", "Über…"}));
+        // Hints of the tool tabs without classes.
+        const QString hint = QStringLiteral(
+            "Keine gespeicherten Klassen gefunden.\nBitte zuerst unter 'Listen verwalten' eine Klasse anlegen.");
+        QCOMPARE(window.tab_random->info_label->text(), hint);
+        QCOMPARE(window.tab_groups->info_label->text(), hint);
+        QCOMPARE(window.tab_dienste->info_label->text(), hint);
+        QCOMPARE(window.tab_seating->class_combo->currentText(), QStringLiteral("Keine Klassen gefunden"));
+        QVERIFY(!window.tab_seating->class_combo->isEnabled());
+        QVERIFY(!QFileInfo::exists(settings_file()));
+    }
+
+    void state_survives_a_restart()
+    {
+        TempBase base;
+        save_classes({"5a", "5b", "6c"});
+        {
+            MainWindow window(QStringLiteral("1.7.0"), offline());
+            QCOMPARE(window.tab_random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 2"));
+            window.tab_random->class_combo->setCurrentIndex(1);
+            window.tab_groups->class_combo->setCurrentIndex(2);
+            window.tab_dienste->class_combo->setCurrentIndex(1);
+            window.tabs->setCurrentIndex(3);
+            QCOMPARE(get_setting("last_tab_index"), ordered_json(3));
+            window.setGeometry(40, 50, 1000, 700);
+            window.close();
+        }
+        const ordered_json geometry = get_setting("window_geometry");
+        QCOMPARE(geometry.dump(), std::string(R"({"x":40,"y":50,"w":1000,"h":700})"));
+        QCOMPARE(setting_text("last_class_random"), QStringLiteral("5b"));
+        QCOMPARE(setting_text("last_class_seating"), QString()); // editor never opened
+        QVERIFY(get_setting("last_class_seating").is_string());
+
+        set_base_dir(base.path()); // a new start reads the file again
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QCOMPARE(window.tabs->currentIndex(), 3);
+        QCOMPARE(window.geometry(), QRect(40, 50, 1000, 700));
+        QCOMPARE(window.tab_random->current_class, std::optional<QString>("5b"));
+        QCOMPARE(window.tab_groups->current_class, std::optional<QString>("6c"));
+        QCOMPARE(window.tab_dienste->current_class, std::optional<QString>("5b"));
+        QCOMPARE(window.tab_random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 2"));
+        QCOMPARE(window.tab_seating->class_combo->currentText(), QStringLiteral("5a"));
+    }
+
+    void remembered_values_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("random_class");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("blanks around the class name")
+            << QByteArray(R"({"last_class_random": "  6c ", "last_tab_index": "2"})") << 2 << "6c" << QRect();
+        QTest::newRow("other letter case is not found")
+            << QByteArray(R"({"last_class_random": "6C"})") << 0 << "5a" << QRect();
+        QTest::newRow("class that no longer exists")
+            << QByteArray(R"({"last_class_random": "9x", "last_tab_index": 4})") << 0 << "5a" << QRect();
+        QTest::newRow("tab -1, class not text") << QByteArray(R"({"last_tab_index": -1, "last_class_random": 5})")
+                                                << 0 << "5a" << QRect();
+        QTest::newRow("tab not a number") << QByteArray(R"({"last_tab_index": "zwei"})") << 0 << "5a" << QRect();
+        QTest::newRow("width only") << QByteArray(R"({"window_geometry": {"w": 1000}})") << 0 << "5a"
+                                    << QRect(0, 0, 1000, 650);
+        QTest::newRow("geometry with a bad member")
+            << QByteArray(R"({"window_geometry": {"x": 5, "y": "oben", "w": 800, "h": 600}})") << 0 << "5a" << QRect();
+        QTest::newRow("geometry not a map") << QByteArray(R"({"window_geometry": [1, 2, 3, 4]})") << 0 << "5a"
+                                            << QRect();
+    }
+    void remembered_values()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, tab);
+        QFETCH(QString, random_class);
+        QFETCH(QRect, geometry);
+        TempBase base;
+        save_classes({"5a", "6c"});
+        write_bytes(settings_file(), settings);
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QCOMPARE(window.tabs->currentIndex(), tab);
+        QCOMPARE(window.tab_random->current_class, std::optional<QString>(random_class));
+        QCOMPARE(window.tab_random->class_combo->currentText(), random_class);
+        if (geometry.isValid())
+            QCOMPARE(window.geometry(), geometry);
+        else
+            QCOMPARE(window.size(), QSize(900, 650));
+    }
+
+    void tab_without_classes_stores_empty_text()
+    {
+        TempBase base;
+        {
+            MainWindow window(QStringLiteral("1.7.0"), offline());
+            window.close();
+        }
+        for (const char *key : {"last_class_random", "last_class_groups", "last_class_seating", "last_class_dienste"})
+            QCOMPARE(get_setting(key), ordered_json(""));
+    }
+
+    void settings_dialog_mode_mapping_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("no file") << QByteArray() << 2;
+        QTest::newRow("full") << QByteArray(R"({"name_display_mode": "full"})") << 0;
+        QTest::newRow("lastname_firstname_gender")
+            << QByteArray(R"({"name_display_mode": "lastname_firstname_gender"})") << 0;
+        QTest::newRow("last_first") << QByteArray(R"({"name_display_mode": "last_first"})") << 1;
+        QTest::newRow("unknown") << QByteArray(R"({"name_display_mode": "fancy"})") << 2;
+    }
+    void settings_dialog_mode_mapping()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, entry);
+        TempBase base;
+        if (!settings.isEmpty())
+            write_bytes(settings_file(), settings);
+        SettingsDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Einstellungen"));
+        QCOMPARE(dialog.mode_combo->count(), 3);
+        QCOMPARE(dialog.mode_combo->currentIndex(), entry);
+    }
+
+    void settings_dialog_stores_on_ok_only()
+    {
+        TempBase base;
+        {
+            SettingsDialog dialog;
+            dialog.teacher_edit->setText(QStringLiteral("Frau Özkan"));
+            dialog.reject();
+        }
+        QVERIFY(!QFileInfo::exists(settings_file()));
+
+        SettingsDialog dialog;
+        QCOMPARE(dialog.mode_combo->itemText(2), QStringLiteral("Vorname (ggf. mit Anfangsbuchstabe)"));
+        QCOMPARE(dialog.teacher_edit->placeholderText(), QStringLiteral("z.B. Herr Mustermann"));
+        QCOMPARE(dialog.school_edit->placeholderText(), QStringLiteral("z.B. Grundschule Musterhausen"));
+        dialog.teacher_edit->setText(QStringLiteral("   "));
+        dialog.school_edit->setText(QStringLiteral("  Grundschule Süd "));
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(read_bytes(settings_file()), QByteArray("{\n"
+                                                         "  \"name_display_mode\": \"firstname_with_initial\",\n"
+                                                         "  \"teacher_name\": \"\",\n"
+                                                         "  \"school_name\": \"Grundschule Süd\"\n"
+                                                         "}"));
+    }
+
+    void open_settings_confirms_after_ok()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        on_next_modal([](QWidget *modal) {
+            auto *dialog = qobject_cast<SettingsDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->mode_combo->setCurrentIndex(0);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        window.open_settings();
+        QCOMPARE(dialogs.described(),
+                 QStringList{"information|Einstellungen gespeichert|Die Einstellungen wurden gespeichert.\n"
+                             "Sie wirken sich auf alle Namensanzeigen und PDF-Exporte aus."});
+        QCOMPARE(dialogs.messages[0].parent, &window);
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("lastname_firstname_gender"));
+
+        on_next_modal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+        window.open_settings();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void lists_window_is_built_fresh_and_modal()
+    {
+        TempBase base;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QString title;
+        QSize size;
+        on_next_modal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            size = modal->size();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        window.open_lists_window();
+        QCOMPARE(title, QStringLiteral("Klassenlisten verwalten"));
+        QCOMPARE(size, QSize(700, 600));
+    }
+
+    void help_and_about()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        window.open_help();
+        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl(QString::fromUtf8(WEBSITE_URL))});
+
+        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
+        write_bytes(manual, "%PDF-1.4");
+        window.open_help();
+        QCOMPARE(dialogs.opened_urls.last(), QUrl::fromLocalFile(manual));
+
+        window.show_about();
+        QCOMPARE(dialogs.messages.size(), 1);
+        const dialogs::Message &about = dialogs.messages[0];
+        QCOMPARE(about.parent, &window);
+        QCOMPARE(about.title, QStringLiteral("Über Tafelmond – Zufallsgenerator"));
+        QVERIFY(about.text.startsWith(QStringLiteral("Tafelmond – Zufallsgenerator\nVersion 1.7.0\n")));
+        QVERIFY(about.text.contains(QString::fromUtf8(WEBSITE_URL)));
+        QVERIFY(about.text.contains(QString::fromUtf8(FEEDBACK_EMAIL)));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void seating_tab_sorts_by_code_point_and_reads_other_keys()
+    {
+        TempBase base;
+        save_classes({"b", "A"});
+        write_bytes(classes_dir() + QStringLiteral("/x.json"), R"({"klasse": "Ä", "schueler": [{"firstname": "Jo"}]})");
+        write_bytes(classes_dir() + QStringLiteral("/y.json"), R"({"students": []})");
+        TabSeating tab;
+        QStringList names;
+        for (int i = 0; i < tab.class_combo->count(); ++i)
+            names << tab.class_combo->itemText(i);
+        QCOMPARE(names, (QStringList{"A", "b", "Ä"}));
+        QCOMPARE(tab.classes.value(QStringLiteral("Ä")).size(), 1);
+        QVERIFY(tab.class_combo->isEnabled());
+        QVERIFY(!tab.current_class);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

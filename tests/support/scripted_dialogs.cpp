@@ -1,0 +1,91 @@
+#include "scripted_dialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() { dialogs::set_backend(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { dialogs::set_backend(nullptr); }
+
+QString ScriptedDialogs::problems() const
+{
+    QStringList out = unexpected_;
+    if (!buttons_.isEmpty())
+        out << QStringLiteral("%1 queued button answer(s) never asked for").arg(buttons_.size());
+    if (!open_files_.isEmpty())
+        out << QStringLiteral("%1 queued open-file answer(s) never asked for").arg(open_files_.size());
+    if (!save_files_.isEmpty())
+        out << QStringLiteral("%1 queued save-file answer(s) never asked for").arg(save_files_.size());
+    if (!texts_.isEmpty())
+        out << QStringLiteral("%1 queued text answer(s) never asked for").arg(texts_.size());
+    return out.join(QStringLiteral("; "));
+}
+
+void ScriptedDialogs::clear()
+{
+    messages.clear();
+    open_requests.clear();
+    save_requests.clear();
+    text_prompts.clear();
+    opened_urls.clear();
+    buttons_.clear();
+    open_files_.clear();
+    save_files_.clear();
+    texts_.clear();
+    unexpected_.clear();
+}
+
+QString ScriptedDialogs::describe(const dialogs::Message &m)
+{
+    static const char *const kinds[] = {"information", "warning", "critical", "question"};
+    return QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(kinds[int(m.kind)]), m.title, m.text);
+}
+
+QStringList ScriptedDialogs::described() const
+{
+    QStringList out;
+    for (const auto &m : messages)
+        out << describe(m);
+    return out;
+}
+
+QMessageBox::StandardButton ScriptedDialogs::message(const dialogs::Message &m)
+{
+    messages.append(m);
+    if (on_message)
+        on_message(m);
+    if (!buttons_.isEmpty())
+        return buttons_.dequeue();
+    if (m.buttons == QMessageBox::Ok)
+        return QMessageBox::Ok;
+    unexpected_ << QStringLiteral("unanswered question: ") + describe(m);
+    return m.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Cancel;
+}
+
+QString ScriptedDialogs::open_file_name(const dialogs::FileRequest &request)
+{
+    open_requests.append(request);
+    if (open_files_.isEmpty()) {
+        unexpected_ << QStringLiteral("unanswered open-file dialog: ") + request.caption;
+        return QString();
+    }
+    return open_files_.dequeue();
+}
+
+QString ScriptedDialogs::save_file_name(const dialogs::FileRequest &request)
+{
+    save_requests.append(request);
+    if (save_files_.isEmpty()) {
+        unexpected_ << QStringLiteral("unanswered save-file dialog: ") + request.caption;
+        return QString();
+    }
+    return save_files_.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::text_input(QWidget *, const QString &title, const QString &label,
+                                                   const QString &text)
+{
+    text_prompts << title + u'|' + label + u'|' + text;
+    if (texts_.isEmpty()) {
+        unexpected_ << QStringLiteral("unanswered text input: ") + title;
+        return std::nullopt;
+    }
+    return texts_.dequeue();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <functional>
+
+// A dialog backend for tests: records every message, file dialog, input
+// dialog and opened address, and answers from queues the test fills.
+// Installs itself on construction and uninstalls on destruction.
+//
+// Plain messages whose only button is OK need no queued answer. A question,
+// file dialog or input dialog without a queued answer is recorded as a
+// problem and answered with "cancel"; answers left unused are problems too.
+class ScriptedDialogs final : public dialogs::Backend
+{
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    void queue_button(QMessageBox::StandardButton button) { buttons_.enqueue(button); }
+    void queue_open_file(const QString &path) { open_files_.enqueue(path); }
+    void queue_save_file(const QString &path) { save_files_.enqueue(path); }
+    void queue_text(const std::optional<QString> &text) { texts_.enqueue(text); }
+
+    // Called while a message is "shown", before it is answered.
+    std::function<void(const dialogs::Message &)> on_message;
+
+    QList<dialogs::Message> messages;
+    QList<dialogs::FileRequest> open_requests;
+    QList<dialogs::FileRequest> save_requests;
+    QStringList text_prompts; // "title|label|text"
+    QList<QUrl> opened_urls;
+
+    // Empty when every question was answered from the queues and every
+    // queued answer was used; otherwise a description of what went wrong.
+    QString problems() const;
+    void clear();
+
+    // Convenience for assertions: "kind|title|text".
+    static QString describe(const dialogs::Message &m);
+    QStringList described() const;
+
+    QMessageBox::StandardButton message(const dialogs::Message &m) override;
+    QString open_file_name(const dialogs::FileRequest &request) override;
+    QString save_file_name(const dialogs::FileRequest &request) override;
+    std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
+                                      const QString &text) override;
+    void open_url(const QUrl &url) override { opened_urls.append(url); }
+
+private:
+    QQueue<QMessageBox::StandardButton> buttons_;
+    QQueue<QString> open_files_;
+    QQueue<QString> save_files_;
+    QQueue<std::optional<QString>> texts_;
+    QStringList unexpected_;
+};
