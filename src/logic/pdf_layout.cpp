@@ -1,0 +1,185 @@
+#include "logic/pdf_layout.h"
+
+#include "logic/file_manager.h"
+#include "logic/json_file.h"
+#include "logic/settings_manager.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+
+struct LogoState
+{
+    bool known = false;
+    QString path;
+};
+
+LogoState &logo_state()
+{
+    static LogoState state;
+    return state;
+}
+
+void set_error(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Rules in this order; Qt's rich text reads the ones it knows and skips the rest.
+const char *const STYLE_SHEET = "body { font-family: -apple-system, Helvetica, Arial, sans-serif; font-size: 11pt; "
+                                "margin: 0 20px 20px 20px; }\n"
+                                ".logo { text-align: right; margin: -10px 0 4px 0; }\n"
+                                ".logo img { display: inline-block; margin: 0; }\n"
+                                "h1 { background-color: #ffeb96; padding: 6px 10px; border-radius: 6px; "
+                                "font-size: 14pt; margin: 0 0 10px 0; }\n"
+                                "h2 { margin-top: 10px; font-size: 12pt; }\n"
+                                "p { margin-top: 4px; margin-bottom: 4px; }\n"
+                                "table { width: 100%; border-collapse: collapse; }\n"
+                                "th, td { padding: 6px; border-bottom: 1px solid #dddddd; text-align: left; }\n"
+                                "ul, ol { margin-top: 4px; }\n"
+                                ".footer { margin-top: 16px; font-size: 9pt; color: #777; "
+                                "border-top: 1px solid #dddddd; padding-top: 4px; }\n";
+
+} // namespace
+
+QString find_logo_path()
+{
+    const QFileInfo assets_info(base_dir() + QStringLiteral("/assets"));
+    if (!assets_info.isDir())
+        return QString();
+    const QString assets = assets_info.absoluteFilePath();
+    for (const QString &name : {QStringLiteral("tafelmond_logo.png"), QStringLiteral("logo.png")}) {
+        const QString candidate = assets + u'/' + name;
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    // Unsorted keeps the file system's own order; an unreadable folder lists nothing.
+    const QStringList entries =
+        QDir(assets).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : entries) {
+        if (name.toLower().endsWith(QStringLiteral(".png")))
+            return assets + u'/' + name;
+    }
+    return QString();
+}
+
+const QString &logo_path()
+{
+    LogoState &state = logo_state();
+    if (!state.known) {
+        state.path = find_logo_path();
+        state.known = true;
+        print_line(QStringLiteral("LOGO_PATH für PDFs: ") + state.path);
+    }
+    return state.path;
+}
+
+void reset_logo_path_for_tests()
+{
+    logo_state() = LogoState();
+}
+
+QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html)
+{
+    return build_pdf_html(title, subtitle_lines, body_html, QDate::currentDate());
+}
+
+QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html,
+                       const QDate &date)
+{
+    QString subtitle_block;
+    if (!subtitle_lines.isEmpty())
+        subtitle_block =
+            QStringLiteral("<p>") + subtitle_lines.join(QStringLiteral("<br>\n")) + QStringLiteral("</p>\n");
+
+    QString logo_block;
+    const QString &logo = logo_path();
+    if (!logo.isEmpty()) {
+        // The path comes from a file name, so it is escaped like any other file text.
+        logo_block = QStringLiteral("<div class=\"logo\"><img src=\"file://%1\" width=\"110\"></div>\n")
+                         .arg(logo.toHtmlEscaped());
+    }
+
+    QString html;
+    html += QStringLiteral("<html>\n<head>\n<meta charset=\"utf-8\">\n<style>\n");
+    html += QString::fromUtf8(STYLE_SHEET);
+    html += QStringLiteral("</style>\n</head>\n<body>\n");
+    html += logo_block;
+    html += QStringLiteral("<h1>") + title + QStringLiteral("</h1>\n");
+    html +=
+        QStringLiteral("<p><i>Stand: ") + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("</i></p>\n");
+    html += subtitle_block;
+    html += body_html + u'\n';
+    html += QStringLiteral("<div class=\"footer\">Erstellt mit Tafelmond – Zufallsgenerator</div>\n");
+    html += QStringLiteral("</body>\n</html>\n");
+    return html;
+}
+
+bool target_folder_exists(const QString &path, QString *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    set_error(error, QStringLiteral("Der Ordner „%1“ existiert nicht.").arg(QDir::toNativeSeparators(folder)));
+    return false;
+}
+
+bool export_html_to_pdf(const QString &html, const QString &path, QString *error)
+{
+    if (!target_folder_exists(path, error))
+        return false;
+
+    // Qt's document printing reports no failures, so render into a scratch
+    // file, check the result, and only then replace the target in one step.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        set_error(error, QStringLiteral("Für den PDF-Export konnte kein temporärer Ordner angelegt werden: %1")
+                             .arg(scratch.errorString()));
+        return false;
+    }
+    const QString rendered = scratch.filePath(QStringLiteral("seite.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(rendered);
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(&printer);
+        if (printer.printerState() == QPrinter::Error) {
+            set_error(error, QStringLiteral("Der PDF-Drucker meldete einen Fehler beim Erzeugen der Seite."));
+            return false;
+        }
+    }
+
+    QFile file(rendered);
+    if (!file.open(QIODevice::ReadOnly)) {
+        set_error(error,
+                  QStringLiteral("Die erzeugte PDF-Datei konnte nicht gelesen werden: %1").arg(file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("%PDF")) {
+        set_error(error, QStringLiteral("Die erzeugte PDF-Datei ist leer oder beschädigt."));
+        return false;
+    }
+    return write_file_atomically(path, bytes, error);
+}
+
+QStringList teacher_school_subtitle_lines()
+{
+    QStringList lines;
+    const QString teacher = setting_text("teacher_name").trimmed();
+    if (!teacher.isEmpty())
+        lines << QStringLiteral("<b>Lehrkraft:</b> ") + teacher.toHtmlEscaped();
+    const QString school = setting_text("school_name").trimmed();
+    if (!school.isEmpty())
+        lines << QStringLiteral("<b>Schule:</b> ") + school.toHtmlEscaped();
+    return lines;
+}

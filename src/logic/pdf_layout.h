@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The common printable page of every PDF the tools export, and its rendering.
+
+// Looks for the logo under BASE_DIR/assets: tafelmond_logo.png, then logo.png,
+// then the first *.png (any case) in the order the folder lists it. Empty when
+// there is none or the folder cannot be read.
+QString find_logo_path();
+
+// The logo used on every page, looked up once on first call (the program calls
+// it at start) and announced on standard output; not looked up again.
+const QString &logo_path();
+
+// Tests only: the next logo_path() looks again.
+void reset_logo_path_for_tests();
+
+// Wraps a tool's content into the common page. Title, subtitle lines and body
+// are HTML fragments inserted as they are: callers escape their own data.
+QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html);
+// The same page dated `date` instead of today.
+QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html,
+                       const QDate &date);
+
+// Renders a page into a PDF file at `path`, replacing an existing file. On any
+// failure it can detect returns false with a description in *error and leaves
+// an existing file at `path` untouched.
+bool export_html_to_pdf(const QString &html, const QString &path, QString *error = nullptr);
+
+// "<b>Lehrkraft:</b> …" and "<b>Schule:</b> …" from the settings, each only
+// when set; the names are escaped.
+QStringList teacher_school_subtitle_lines();
+
+// Files the user chose go only into folders that already exist (the atomic
+// writer would create missing ones). False with a German description otherwise.
+bool target_folder_exists(const QString &path, QString *error = nullptr);
