@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtTest>
+#include "pdf_text.h"
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -15,17 +16,6 @@
 #endif
 
 namespace {
-
-// Text of a PDF as pdftotext lays it out; empty optional when the tool fails.
-std::optional<QStringList> pdf_lines(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                                QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
-}
 
 // Number of images pdfimages finds in a PDF, -1 when the tool fails.
 int pdf_image_count(const QString &pdf)

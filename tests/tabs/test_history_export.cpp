@@ -6,18 +6,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+#include "pdf_text.h"
 
 namespace {
-
-std::optional<QStringList> pdf_lines(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                                QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
-}
 
 // Index of the first line that, with its blanks collapsed, equals `wanted`; -1 if none.
 qsizetype find_line(const QStringList &lines, const QString &wanted)

@@ -1,0 +1,594 @@
+#include "logic/file_manager.h"
+#include "logic/random_source.h"
+#include "scripted_dialogs.h"
+#include "tabs/random/draw_animation_dialog.h"
+#include "tabs/random/draw_pool.h"
+#include "tabs/random/participant_dialog.h"
+#include "tabs/random/tab_random.h"
+#include "test_env.h"
+#include "ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QQueue>
+#include <QSet>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+Student pupil(const char *first, const char *last, const char *gender)
+{
+    return Student(QString::fromUtf8(first), QString::fromUtf8(last), QString::fromUtf8(gender));
+}
+
+const Student ANNA = pupil("Anna", "Schmidt", "w");
+const Student BEN = pupil("Ben", "Ahrens", "m");
+const Student CEM = pupil("Cem", "Özdemir", "m");
+const Student DORA = pupil("Dora", "Lindner", "w");
+const Student EMIL = pupil("Emil", "Krüger", "m");
+
+struct Reveal
+{
+    QStringList candidates;
+    QString chosen;
+    QWidget *parent = nullptr;
+};
+
+// Saved classes on disk, a tab built on them, and the two dialog seams
+// replaced: the animation records what it was asked to reveal and answers
+// from `actions` ("stop" when empty); the participant dialog runs `on_dialog`.
+struct Harness
+{
+    explicit Harness(const QList<std::pair<QString, StudentList>> &saved)
+    {
+        for (const auto &[name, students] : saved) {
+            QString error;
+            if (!save_class(name, students, &error))
+                qFatal("save_class failed: %s", qPrintable(error));
+        }
+        tab.emplace();
+        tab->animation_runner = [this](DrawAnimationDialog &dialog) {
+            reveals.append({dialog.candidates, dialog.chosen, dialog.parentWidget()});
+            if (!actions.isEmpty())
+                dialog.result_action = actions.dequeue();
+        };
+        tab->participant_dialog_runner = [this](ParticipantDialog &dialog) {
+            if (!on_dialog)
+                qFatal("participant dialog opened unexpectedly");
+            return on_dialog(dialog);
+        };
+    }
+
+    QStringList history() const
+    {
+        QStringList out;
+        for (int row = 0; row < tab->history_list->count(); ++row)
+            out << tab->history_list->item(row)->text();
+        return out;
+    }
+
+    void draws(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            tab->draw_student();
+    }
+
+    TempBase base;
+    std::optional<TabRandom> tab;
+    QList<Reveal> reveals;
+    QQueue<QString> actions;
+    std::function<int(ParticipantDialog &)> on_dialog;
+};
+
+void tick(ParticipantDialog &dialog, const QString &name)
+{
+    const auto items = dialog.list->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    items.first()->setCheckState(Qt::Checked);
+}
+
+const QString NO_DRAW = QStringLiteral("Noch kein Kind ausgewählt.");
+const QString FILTER_REFUSED =
+    QStringLiteral("information|Keine passenden Schüler|Mit dem aktuellen Geschlechtsfilter sind keine Schüler verfügbar.");
+} // namespace
+
+class TestTabRandom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { reseed_random(20240611); }
+
+    void gender_filter_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<bool>("boys");
+        QTest::addColumn<bool>("girls");
+        QTest::newRow("m") << true << "m" << true << false;
+        QTest::newRow("M") << true << "M" << true << false;
+        QTest::newRow("Männlich, leading blanks") << true << "  Männlich" << true << false;
+        QTest::newRow("w") << true << "w" << false << true;
+        QTest::newRow("W with trailing blank") << true << "W " << false << true;
+        QTest::newRow("weiblich") << true << "weiblich" << false << true;
+        QTest::newRow("f") << true << "f" << false << false;
+        QTest::newRow("d") << true << "d" << false << false;
+        QTest::newRow("divers") << true << "divers" << false << false;
+        QTest::newRow("empty") << true << "" << false << false;
+        QTest::newRow("absent") << false << "" << false << false;
+        // Only the first letter counts.
+        QTest::newRow("Mädchen") << true << "Mädchen" << true << false;
+        QTest::newRow("Junge") << true << "Junge" << false << false;
+    }
+    void gender_filter()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, gender);
+        QFETCH(bool, boys);
+        QFETCH(bool, girls);
+        ordered_json json{{"firstname", "Kim"}, {"lastname", "Berg"}};
+        if (present)
+            json["gender"] = gender.toStdString();
+        const Student student = *Student::from_json(json);
+        QCOMPARE(matches_gender_filter(student, QStringLiteral("Nur Jungen")), boys);
+        QCOMPARE(matches_gender_filter(student, QStringLiteral("Nur Mädchen")), girls);
+        QVERIFY(matches_gender_filter(student, QStringLiteral("Alle")));
+    }
+
+    // Three participants of five: every cycle draws each of them once; the
+    // animation gets exactly the rest of the cycle, in class order.
+    void no_repeat_cycle_over_chosen_participants()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA, EMIL}}});
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            tick(dialog, QStringLiteral("Dora"));
+            tick(dialog, QStringLiteral("Ben"));
+            tick(dialog, QStringLiteral("Cem"));
+            return int(QDialog::Accepted);
+        };
+        h.tab->btn_participants->click();
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("information|Teilnehmer gesetzt|Die Auswahl wurde gespeichert.")});
+        QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{BEN, CEM, DORA}));
+
+        h.tab->checkbox_no_repeat->setChecked(true);
+        const QSet<QString> participants{QStringLiteral("Ben"), QStringLiteral("Cem"), QStringLiteral("Dora")};
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            QStringList left{QStringLiteral("Ben"), QStringLiteral("Cem"), QStringLiteral("Dora")};
+            for (int draw = 0; draw < 3; ++draw) {
+                h.tab->btn_draw->click();
+                const Reveal &reveal = h.reveals.last();
+                QCOMPARE(reveal.candidates, left);
+                QVERIFY(left.contains(reveal.chosen));
+                QCOMPARE(reveal.parent, h.tab.operator->());
+                QCOMPARE(h.history().last(), reveal.chosen);
+                QCOMPARE(h.tab->last_label->text(), QStringLiteral("Ausgewählt: ") + reveal.chosen);
+                left.removeOne(reveal.chosen);
+            }
+            QVERIFY(h.tab->remaining_students.isEmpty());
+            const QStringList cycle_draws = h.history().mid(cycle * 3, 3);
+            QCOMPARE(QSet<QString>(cycle_draws.begin(), cycle_draws.end()), participants);
+        }
+
+        // With repetition every draw offers all participants.
+        h.tab->checkbox_no_repeat->setChecked(false);
+        h.draws(2);
+        QCOMPARE(h.reveals.last().candidates,
+                 (QStringList{QStringLiteral("Ben"), QStringLiteral("Cem"), QStringLiteral("Dora")}));
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 14 Kinder"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // A cycle holding only girls is not refilled under "Nur Jungen"; it
+    // finishes under "Alle", and then the boy comes again.
+    void filter_refusal_keeps_the_cycle()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {BEN, ANNA, DORA}}});
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Nur Jungen"));
+        QCOMPARE(h.tab->gender_filter->currentIndex(), 1);
+
+        h.tab->draw_student();
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Ben")});
+        QCOMPARE(h.reveals.last().candidates, QStringList{QStringLiteral("Ben")});
+
+        h.tab->draw_student();
+        QCOMPARE(dialogs.described(), QStringList{FILTER_REFUSED});
+        QCOMPARE(dialogs.messages.first().parent, h.tab.operator->());
+        QCOMPARE(h.tab->remaining_students, (StudentList{ANNA, DORA}));
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Ben")});
+        QCOMPARE(h.tab->last_label->text(), QStringLiteral("Ausgewählt: Ben"));
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
+        QCOMPARE(h.reveals.size(), 1);
+
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Alle"));
+        h.draws(2);
+        QVERIFY(h.tab->remaining_students.isEmpty());
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Nur Jungen"));
+        h.tab->draw_student();
+        QCOMPARE(h.history().size(), 4);
+        QCOMPARE(h.history().last(), QStringLiteral("Ben"));
+        QCOMPARE(h.tab->remaining_students, (StudentList{ANNA, DORA}));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void participants_none_ticked_or_rejected()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            tick(dialog, QStringLiteral("Cem"));
+            return int(QDialog::Accepted);
+        };
+        h.tab->open_participant_dialog();
+        h.draws(1);
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Cem")});
+
+        // Rejected: nothing changes, though rows were ticked inside.
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            dialog.select_all();
+            return int(QDialog::Rejected);
+        };
+        h.tab->open_participant_dialog();
+        QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{CEM}));
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Cem")});
+
+        // Reopened: the dialog gets the tab's class and participants and
+        // shows them ticked; accepting it with nothing ticked means everyone.
+        QStringList seen;
+        h.on_dialog = [&seen, &h](ParticipantDialog &dialog) {
+            seen << dialog.class_name << dialog.windowTitle();
+            for (int row = 0; row < dialog.list->count(); ++row) {
+                if (dialog.list->item(row)->checkState() == Qt::Checked)
+                    seen << dialog.list->item(row)->text();
+            }
+            if (dialog.parentWidget() != h.tab.operator->() || dialog.students != StudentList{ANNA, BEN, CEM})
+                seen << QStringLiteral("wrong arguments");
+            dialog.select_none();
+            return int(QDialog::Accepted);
+        };
+        h.tab->btn_participants->click();
+        QCOMPARE(seen, (QStringList{QStringLiteral("7b"), QStringLiteral("Teilnehmer auswählen"),
+                                    QStringLiteral("Cem")}));
+        QCOMPARE(dialogs.described(),
+                 (QStringList{QStringLiteral("information|Teilnehmer gesetzt|Die Auswahl wurde gespeichert."),
+                              QStringLiteral("information|Teilnehmer gesetzt|Alle Schüler nehmen teil.")}));
+        QVERIFY(!h.tab->allowed_students);
+        QVERIFY(h.tab->remaining_students.isEmpty());
+        QVERIFY(h.history().isEmpty());
+        QCOMPARE(h.tab->last_label->text(), NO_DRAW);
+        // The counter keeps the draws of the day.
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
+
+        h.draws(3);
+        const QStringList drawn = h.history();
+        QCOMPARE(QSet<QString>(drawn.begin(), drawn.end()).size(), 3);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Saving a preset writes the class file at once, so cancelling the dialog
+    // keeps it; the next opening offers it.
+    void preset_survives_cancelled_dialog()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        h.on_dialog = [&dialogs](ParticipantDialog &dialog) {
+            tick(dialog, QStringLiteral("Anna"));
+            tick(dialog, QStringLiteral("Cem"));
+            dialogs.queue_text(QStringLiteral("Leseecke"));
+            dialog.btn_save_preset->click();
+            return int(QDialog::Rejected);
+        };
+        h.tab->open_participant_dialog();
+        QVERIFY(!h.tab->allowed_students);
+        QVERIFY(dialogs.messages.isEmpty());
+
+        const PresetMap on_disk = load_presets_for_class(QStringLiteral("7b"));
+        QCOMPARE(on_disk.size(), size_t(1));
+        QCOMPARE(on_disk.front().first, QStringLiteral("Leseecke"));
+        QCOMPARE(on_disk.front().second, (StudentList{ANNA, CEM}));
+        QVERIFY(read_bytes(get_class_file_path(QStringLiteral("7b"))).contains("\"Leseecke\""));
+
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            if (dialog.preset_combo->count() != 2 || dialog.preset_combo->itemText(1) != u"Leseecke")
+                return int(QDialog::Rejected);
+            dialog.preset_combo->setCurrentIndex(1);
+            dialog.btn_apply_preset->click();
+            return int(QDialog::Accepted);
+        };
+        h.tab->open_participant_dialog();
+        QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{ANNA, CEM}));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void next_chains_draws()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA}}});
+        h.actions << QStringLiteral("next") << QStringLiteral("next") << QStringLiteral("stop");
+        h.tab->btn_draw->click();
+        QCOMPARE(h.reveals.size(), 3);
+        QCOMPARE(h.history().size(), 3);
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 3 Kinder"));
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // The chained draw is refused: its message shows and the chain ends,
+    // with the draw before it recorded.
+    void refused_draw_ends_the_chain()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN}}});
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Nur Jungen"));
+        for (int i = 0; i < 5; ++i)
+            h.actions << QStringLiteral("next");
+        h.tab->draw_student();
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Ben")});
+        QCOMPARE(dialogs.described(), QStringList{FILTER_REFUSED});
+        QCOMPARE(h.reveals.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Without the reveal the chosen pupil still counts.
+    void failed_animation_still_records_the_draw()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA}}});
+        h.tab->animation_runner = [](DrawAnimationDialog &) { throw std::runtime_error("no display"); };
+        h.tab->draw_student();
+        QCOMPARE(h.history(), QStringList{QStringLiteral("Anna")});
+        QCOMPARE(h.tab->last_label->text(), QStringLiteral("Ausgewählt: Anna"));
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Clearing the history resets the counter but not the cycle: the third
+    // draw after clearing must be the one pupil the cycle still holds.
+    void counter_and_clear_history()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
+        QCOMPARE(h.tab->last_label->text(), NO_DRAW);
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.draws(1);
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
+        h.draws(1);
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 2 Kinder"));
+        QStringList left{QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem")};
+        for (const QString &name : h.history())
+            left.removeOne(name);
+
+        h.tab->btn_clear->click();
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(h.history().isEmpty());
+        QCOMPARE(h.tab->last_label->text(), NO_DRAW);
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
+
+        h.draws(1);
+        QCOMPARE(h.history(), left);
+        QCOMPARE(h.reveals.last().candidates, left);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void class_change_and_reload_reset_everything()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("5a"), {ANNA, BEN}}, {QStringLiteral("7b"), {CEM, DORA, EMIL}}});
+        QCOMPARE(h.tab->current_class, std::optional<QString>(QStringLiteral("5a")));
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 2"));
+
+        auto dirty = [&h] {
+            h.on_dialog = [](ParticipantDialog &dialog) {
+                dialog.select_all();
+                return int(QDialog::Accepted);
+            };
+            h.tab->open_participant_dialog();
+            h.tab->checkbox_no_repeat->setChecked(true);
+            h.draws(1);
+            QVERIFY(h.tab->allowed_students);
+            QVERIFY(!h.tab->remaining_students.isEmpty());
+        };
+        auto expect_reset = [&h](const QString &cls, int count) {
+            QCOMPARE(h.tab->current_class, std::optional<QString>(cls));
+            QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: %1").arg(count));
+            QVERIFY(!h.tab->allowed_students);
+            QVERIFY(h.tab->remaining_students.isEmpty());
+            QVERIFY(h.history().isEmpty());
+            QCOMPARE(h.tab->last_label->text(), NO_DRAW);
+            QCOMPARE(h.tab->draw_count, 0);
+            QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
+        };
+
+        dirty();
+        h.tab->class_combo->setCurrentIndex(1);
+        expect_reset(QStringLiteral("7b"), 3);
+        // The switches are not part of the class state.
+        QVERIFY(h.tab->checkbox_no_repeat->isChecked());
+
+        dirty();
+        QVERIFY(save_class(QStringLiteral("6c"), {EMIL}, nullptr));
+        h.tab->load_classes();
+        QCOMPARE(h.tab->class_combo->count(), 3);
+        expect_reset(QStringLiteral("5a"), 2);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void no_class_or_no_pupils_data()
+    {
+        QTest::addColumn<bool>("with_empty_class");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no saved classes")
+            << false << QStringLiteral("warning|Keine Klasse|Bitte zuerst eine Klasse auswählen.");
+        QTest::newRow("class without pupils")
+            << true << QStringLiteral("warning|Keine Schüler|In dieser Klasse sind keine Schüler gespeichert.");
+    }
+    void no_class_or_no_pupils()
+    {
+        QFETCH(bool, with_empty_class);
+        QFETCH(QString, expected);
+        ScriptedDialogs dialogs;
+        QList<std::pair<QString, StudentList>> saved;
+        if (with_empty_class)
+            saved.append({QStringLiteral("leer"), {}});
+        Harness h(saved);
+        if (with_empty_class) {
+            QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 0"));
+        } else {
+            QCOMPARE(h.tab->class_combo->count(), 0);
+            QCOMPARE(h.tab->info_label->text(), QString::fromUtf8(NO_CLASSES_HINT));
+        }
+        h.tab->btn_draw->click();
+        h.tab->btn_participants->click();
+        QCOMPARE(dialogs.described(), (QStringList{expected, expected}));
+        QVERIFY(h.reveals.isEmpty());
+        QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void export_history_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<int>("draws");
+        QTest::addColumn<QString>("target"); // relative to the temp folder; "" = dialog cancelled
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("text, empty history")
+            << false << 0 << QString()
+            << QStringList{QStringLiteral(
+                   "information|Kein Verlauf|Es gibt noch keinen Verlauf, der gespeichert werden könnte.")};
+        QTest::newRow("pdf, empty history")
+            << true << 0 << QString()
+            << QStringList{QStringLiteral(
+                   "information|Kein Verlauf|Es gibt noch keinen Verlauf, der als PDF exportiert werden könnte.")};
+        QTest::newRow("text, cancelled") << false << 2 << QString() << QStringList{};
+        QTest::newRow("pdf, cancelled") << true << 2 << QString() << QStringList{};
+        QTest::newRow("text, saved")
+            << false << 3 << QStringLiteral("verlauf.txt")
+            << QStringList{QStringLiteral(
+                   "information|Export erfolgreich|Der Verlauf wurde als Textdatei gespeichert:\n{path}")};
+        QTest::newRow("pdf, saved")
+            << true << 3 << QStringLiteral("verlauf.pdf")
+            << QStringList{QStringLiteral(
+                   "information|Export erfolgreich|Der Verlauf wurde als PDF gespeichert:\n{path}")};
+        QTest::newRow("text, missing folder")
+            << false << 1 << QStringLiteral("fehlt/verlauf.txt")
+            << QStringList{QStringLiteral(
+                   "critical|Fehler beim Speichern|Die Datei konnte nicht gespeichert werden:\n{error}")};
+        QTest::newRow("pdf, missing folder")
+            << true << 1 << QStringLiteral("fehlt/verlauf.pdf")
+            << QStringList{QStringLiteral(
+                   "critical|Fehler beim PDF-Export|Die PDF-Datei konnte nicht erstellt werden:\n{error}")};
+    }
+    void export_history()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(int, draws);
+        QFETCH(QString, target);
+        QFETCH(QStringList, expected);
+
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.draws(draws);
+        const QStringList history_before = h.history();
+        const QString path = target.isEmpty() ? QString() : h.base.path() + u'/' + target;
+        if (draws > 0)
+            dialogs.queue_save_file(path);
+
+        if (pdf)
+            h.tab->btn_export_pdf->click();
+        else
+            h.tab->btn_export_text->click();
+
+        if (draws > 0) {
+            QCOMPARE(dialogs.save_requests.size(), 1);
+            const dialogs::FileRequest &request = dialogs.save_requests.first();
+            QCOMPARE(request.parent, h.tab.operator->());
+            QCOMPARE(request.caption, pdf ? QStringLiteral("Verlauf als PDF speichern")
+                                          : QStringLiteral("Verlauf als Text speichern"));
+            QCOMPARE(request.proposed, pdf ? QStringLiteral("Zufallsauswahl_7b.pdf")
+                                           : QStringLiteral("Zufallsauswahl_7b.txt"));
+            QCOMPARE(request.filter, pdf ? QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*.*)")
+                                         : QStringLiteral("Textdateien (*.txt);;Alle Dateien (*.*)"));
+        } else {
+            QVERIFY(dialogs.save_requests.isEmpty());
+        }
+
+        QStringList seen = dialogs.described();
+        if (expected.size() == 1 && expected.first().endsWith(u"{error}")) {
+            // The system's own description follows the fixed text.
+            const QString prefix = expected.first().chopped(int(qstrlen("{error}")));
+            QCOMPARE(seen.size(), 1);
+            QVERIFY2(seen.first().startsWith(prefix) && seen.first().size() > prefix.size(),
+                     qPrintable(seen.first()));
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            for (QString &line : expected)
+                line.replace(QStringLiteral("{path}"), path);
+            QCOMPARE(seen, expected);
+        }
+
+        if (expected.size() == 1 && expected.first().startsWith(u"information|Export erfolgreich")) {
+            const QByteArray bytes = read_bytes(path);
+            if (pdf) {
+                QVERIFY(bytes.startsWith("%PDF"));
+                QProcess pdftotext;
+                pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+                QVERIFY(pdftotext.waitForFinished());
+                const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+                for (int i = 0; i < history_before.size(); ++i)
+                    QVERIFY2(text.contains(QStringLiteral("%1. %2").arg(i + 1).arg(history_before[i]))
+                                 || QRegularExpression(QStringLiteral("%1\\.\\s+%2").arg(i + 1).arg(history_before[i]))
+                                        .match(text)
+                                        .hasMatch(),
+                             qPrintable(text));
+                QVERIFY2(text.contains(QStringLiteral("Klasse: 7b")), qPrintable(text));
+            } else {
+                const QString expected_text =
+                    QStringLiteral("Zufallsauswahl – Tafelmond\nKlasse: 7b\nGeschlechtsfilter: Alle\n"
+                                   "Modus: ohne Wiederholung\n\nVerlauf:\n1. %1\n2. %2\n3. %3")
+                        .arg(history_before[0], history_before[1], history_before[2]);
+                QCOMPARE(bytes, expected_text.toUtf8());
+            }
+        } else if (!path.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(path));
+        }
+        // An export never touches the draw state.
+        QCOMPARE(h.history(), history_before);
+        QCOMPARE(h.tab->draw_count, draws);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // The report describes the controls at export time, not at draw time.
+    void text_export_reports_current_filter()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA}}});
+        h.draws(1);
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Nur Mädchen"));
+        const QString path = h.base.path() + QStringLiteral("/bericht.txt");
+        dialogs.queue_save_file(path);
+        h.tab->export_history_text();
+        QCOMPARE(read_bytes(path),
+                 QStringLiteral("Zufallsauswahl – Tafelmond\nKlasse: 7b\nGeschlechtsfilter: Nur Mädchen\n"
+                                "Modus: mit Wiederholung\n\nVerlauf:\n1. Anna")
+                     .toUtf8());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+};
+
+QTEST_MAIN(TestTabRandom)
+#include "test_tab_random.moc"
