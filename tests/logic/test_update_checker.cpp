@@ -1,4 +1,5 @@
 #include "logic/update_checker.h"
+#include "main_window/main_window.h"
 #include "main_window/update_prompt.h"
 #include "scripted_dialogs.h"
 #include "test_env.h"
@@ -112,6 +113,7 @@ private slots:
     void offers_newer_version();
     void stays_silent_data();
     void stays_silent();
+    void main_window_asks_once_after_start();
 
 private:
     void _run_check(QWidget *parent, const QByteArray &url, bool trust_ca, const ScriptedDialogs &dialogs);
@@ -437,3 +439,26 @@ void TestUpdateChecker::stays_silent()
 
 QTEST_MAIN(TestUpdateChecker)
 #include "test_update_checker.moc"
+
+void TestUpdateChecker::main_window_asks_once_after_start()
+{
+    LoopbackServer server(&trusted_tls_);
+    QVERIFY(server.listening);
+    server.routes["/files/downloads/zufallsgenerator_update_mac.txt"] = http_response("200 OK", "9.0.0\n");
+
+    TempBase base;
+    ScriptedDialogs dialogs;
+    MainWindowOptions options;
+    options.update_url = QString::fromUtf8(server.url("/files/downloads/zufallsgenerator_update_mac.txt"));
+    options.extra_ca_certificates = {ca_};
+    MainWindow window(RUNNING, options);
+    window.show();
+    QVERIFY(dialogs.messages.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 15000);
+    QCOMPARE(dialogs.messages[0].parent, &window);
+    QCOMPARE(dialogs.messages[0].title, QStringLiteral("Update verfügbar"));
+    QTest::qWait(2000);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(server.request_heads.size(), 1);
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+}
