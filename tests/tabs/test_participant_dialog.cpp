@@ -11,12 +11,27 @@
 namespace {
 const QString CLASS = QStringLiteral("7b");
 
-Student anna() { return Student(QStringLiteral("Anna"), QStringLiteral("Schmidt"), QStringLiteral("w")); }
-Student ben() { return Student(QStringLiteral("Ben"), QStringLiteral("Ahrens"), QStringLiteral("m")); }
-Student cem() { return Student(QStringLiteral("Cem"), QStringLiteral("Özdemir"), QStringLiteral("m")); }
-Student dora() { return Student(QStringLiteral("Dora"), QStringLiteral("Zander"), QStringLiteral("w")); }
+Student anna()
+{
+    return Student(QStringLiteral("Anna"), QStringLiteral("Schmidt"), QStringLiteral("w"));
+}
+Student ben()
+{
+    return Student(QStringLiteral("Ben"), QStringLiteral("Ahrens"), QStringLiteral("m"));
+}
+Student cem()
+{
+    return Student(QStringLiteral("Cem"), QStringLiteral("Özdemir"), QStringLiteral("m"));
+}
+Student dora()
+{
+    return Student(QStringLiteral("Dora"), QStringLiteral("Zander"), QStringLiteral("w"));
+}
 
-StudentList class_students() { return {ben(), anna(), cem()}; }
+StudentList class_students()
+{
+    return {ben(), anna(), cem()};
+}
 
 QStringList ticked_names(const ParticipantDialog &dialog)
 {
@@ -111,10 +126,10 @@ private slots:
     {
         ScriptedDialogs dialogs;
         Student anna_no_gender(QStringLiteral("Anna"), QStringLiteral("Schmidt"));
-        auto ben_extra = *Student::from_json(ordered_json{
-            {"firstname", "Ben"}, {"lastname", "Ahrens"}, {"gender", "m"}, {"note", "Förderkurs"}});
-        Fixture f({{QStringLiteral("Mix"), {cem(), anna_no_gender, ben_extra, dora()}},
-                   {QStringLiteral("Anna"), {anna()}}});
+        auto ben_extra = *Student::from_json(
+            ordered_json{{"firstname", "Ben"}, {"lastname", "Ahrens"}, {"gender", "m"}, {"note", "Förderkurs"}});
+        Fixture f(
+            {{QStringLiteral("Mix"), {cem(), anna_no_gender, ben_extra, dora()}}, {QStringLiteral("Anna"), {anna()}}});
         ParticipantDialog &d = *f.dialog;
         tick(d, QStringLiteral("Ben"));
 
@@ -146,9 +161,9 @@ private slots:
         QTest::newRow("input cancelled") << std::optional<QString>() << true << before << QStringList{};
         QTest::newRow("blank name") << std::optional<QString>(QStringLiteral("   ")) << false << before
                                     << QStringList{};
-        QTest::newRow("nothing ticked")
-            << std::optional<QString>(QStringLiteral("Neu")) << false << before
-            << QStringList{QStringLiteral("warning|Keine Auswahl|Es sind keine Schüler ausgewählt.")};
+        QTest::newRow("nothing ticked") << std::optional<QString>(QStringLiteral("Neu")) << false << before
+                                        << QStringList{QStringLiteral(
+                                               "warning|Keine Auswahl|Es sind keine Schüler ausgewählt.")};
         QTest::newRow("new name trimmed, goes last")
             << std::optional<QString>(QStringLiteral("  Lesegruppe ")) << true
             << (before + QStringList{QStringLiteral("Lesegruppe")}) << QStringList{};

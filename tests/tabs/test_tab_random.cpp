@@ -1,5 +1,6 @@
 #include "logic/file_manager.h"
 #include "logic/random_source.h"
+#include "logic/settings_manager.h"
 #include "scripted_dialogs.h"
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/draw_pool.h"
@@ -92,8 +93,8 @@ void tick(ParticipantDialog &dialog, const QString &name)
 }
 
 const QString NO_DRAW = QStringLiteral("Noch kein Kind ausgewählt.");
-const QString FILTER_REFUSED =
-    QStringLiteral("information|Keine passenden Schüler|Mit dem aktuellen Geschlechtsfilter sind keine Schüler verfügbar.");
+const QString FILTER_REFUSED = QStringLiteral(
+    "information|Keine passenden Schüler|Mit dem aktuellen Geschlechtsfilter sind keine Schüler verfügbar.");
 } // namespace
 
 class TestTabRandom : public QObject
@@ -227,20 +228,24 @@ private slots:
         h.tab->checkbox_no_repeat->setChecked(true);
         h.on_dialog = [](ParticipantDialog &dialog) {
             tick(dialog, QStringLiteral("Cem"));
+            tick(dialog, QStringLiteral("Anna"));
             return int(QDialog::Accepted);
         };
         h.tab->open_participant_dialog();
         h.draws(1);
-        QCOMPARE(h.history(), QStringList{QStringLiteral("Cem")});
+        QCOMPARE(h.history().size(), 1);
+        QCOMPARE(h.tab->remaining_students.size(), 1);
 
         // Rejected: nothing changes, though rows were ticked inside.
         h.on_dialog = [](ParticipantDialog &dialog) {
             dialog.select_all();
             return int(QDialog::Rejected);
         };
+        const QStringList history = h.history();
         h.tab->open_participant_dialog();
-        QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{CEM}));
-        QCOMPARE(h.history(), QStringList{QStringLiteral("Cem")});
+        QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{ANNA, CEM}));
+        QCOMPARE(h.tab->remaining_students.size(), 1);
+        QCOMPARE(h.history(), history);
 
         // Reopened: the dialog gets the tab's class and participants and
         // shows them ticked; accepting it with nothing ticked means everyone.
@@ -258,7 +263,7 @@ private slots:
         };
         h.tab->btn_participants->click();
         QCOMPARE(seen, (QStringList{QStringLiteral("7b"), QStringLiteral("Teilnehmer auswählen"),
-                                    QStringLiteral("Cem")}));
+                                    QStringLiteral("Anna"), QStringLiteral("Cem")}));
         QCOMPARE(dialogs.described(),
                  (QStringList{QStringLiteral("information|Teilnehmer gesetzt|Die Auswahl wurde gespeichert."),
                               QStringLiteral("information|Teilnehmer gesetzt|Alle Schüler nehmen teil.")}));
@@ -337,6 +342,22 @@ private slots:
         QCOMPARE(h.history(), QStringList{QStringLiteral("Ben")});
         QCOMPARE(dialogs.described(), QStringList{FILTER_REFUSED});
         QCOMPARE(h.reveals.size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Every name the tab shows comes from the shared formatter, in the
+    // display mode of the settings.
+    void names_follow_the_display_setting()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {CEM}}});
+        set_setting("name_display_mode", "lastname_firstname_gender");
+        const QString full = QStringLiteral("Özdemir, Cem (m)");
+        h.tab->draw_student();
+        QCOMPARE(h.reveals.last().chosen, full);
+        QCOMPARE(h.reveals.last().candidates, QStringList{full});
+        QCOMPARE(h.history(), QStringList{full});
+        QCOMPARE(h.tab->last_label->text(), QStringLiteral("Ausgewählt: ") + full);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
@@ -480,8 +501,8 @@ private slots:
                    "information|Export erfolgreich|Der Verlauf wurde als Textdatei gespeichert:\n{path}")};
         QTest::newRow("pdf, saved")
             << true << 3 << QStringLiteral("verlauf.pdf")
-            << QStringList{QStringLiteral(
-                   "information|Export erfolgreich|Der Verlauf wurde als PDF gespeichert:\n{path}")};
+            << QStringList{
+                   QStringLiteral("information|Export erfolgreich|Der Verlauf wurde als PDF gespeichert:\n{path}")};
         QTest::newRow("text, missing folder")
             << false << 1 << QStringLiteral("fehlt/verlauf.txt")
             << QStringList{QStringLiteral(
@@ -516,10 +537,10 @@ private slots:
             QCOMPARE(dialogs.save_requests.size(), 1);
             const dialogs::FileRequest &request = dialogs.save_requests.first();
             QCOMPARE(request.parent, h.tab.operator->());
-            QCOMPARE(request.caption, pdf ? QStringLiteral("Verlauf als PDF speichern")
-                                          : QStringLiteral("Verlauf als Text speichern"));
-            QCOMPARE(request.proposed, pdf ? QStringLiteral("Zufallsauswahl_7b.pdf")
-                                           : QStringLiteral("Zufallsauswahl_7b.txt"));
+            QCOMPARE(request.caption,
+                     pdf ? QStringLiteral("Verlauf als PDF speichern") : QStringLiteral("Verlauf als Text speichern"));
+            QCOMPARE(request.proposed,
+                     pdf ? QStringLiteral("Zufallsauswahl_7b.pdf") : QStringLiteral("Zufallsauswahl_7b.txt"));
             QCOMPARE(request.filter, pdf ? QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*.*)")
                                          : QStringLiteral("Textdateien (*.txt);;Alle Dateien (*.*)"));
         } else {
@@ -531,8 +552,7 @@ private slots:
             // The system's own description follows the fixed text.
             const QString prefix = expected.first().chopped(int(qstrlen("{error}")));
             QCOMPARE(seen.size(), 1);
-            QVERIFY2(seen.first().startsWith(prefix) && seen.first().size() > prefix.size(),
-                     qPrintable(seen.first()));
+            QVERIFY2(seen.first().startsWith(prefix) && seen.first().size() > prefix.size(), qPrintable(seen.first()));
             QVERIFY(!QFileInfo::exists(path));
         } else {
             for (QString &line : expected)
@@ -549,10 +569,10 @@ private slots:
                 QVERIFY(pdftotext.waitForFinished());
                 const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
                 for (int i = 0; i < history_before.size(); ++i)
-                    QVERIFY2(text.contains(QStringLiteral("%1. %2").arg(i + 1).arg(history_before[i]))
-                                 || QRegularExpression(QStringLiteral("%1\\.\\s+%2").arg(i + 1).arg(history_before[i]))
-                                        .match(text)
-                                        .hasMatch(),
+                    QVERIFY2(text.contains(QStringLiteral("%1. %2").arg(i + 1).arg(history_before[i])) ||
+                                 QRegularExpression(QStringLiteral("%1\\.\\s+%2").arg(i + 1).arg(history_before[i]))
+                                     .match(text)
+                                     .hasMatch(),
                              qPrintable(text));
                 QVERIFY2(text.contains(QStringLiteral("Klasse: 7b")), qPrintable(text));
             } else {

@@ -1,0 +1,38 @@
+#include "tabs/random/draw_pool.h"
+
+bool matches_gender_filter(const Student &student, const QString &filter_text)
+{
+    const QString gender = student.gender().toLower().trimmed();
+    if (filter_text == QString::fromUtf8(GENDER_FILTER_BOYS))
+        return gender.startsWith(u'm');
+    if (filter_text == QString::fromUtf8(GENDER_FILTER_GIRLS))
+        return gender.startsWith(u'w');
+    return true;
+}
+
+DrawPool build_draw_pool(const StudentList &participants, StudentList &remaining, bool no_repeat,
+                         const std::function<bool(const Student &)> &passes_filter)
+{
+    DrawPool result;
+    if (participants.isEmpty()) {
+        result.refusal = PoolRefusal::NoParticipants;
+        return result;
+    }
+    if (no_repeat && remaining.isEmpty())
+        remaining = participants;
+    const StudentList &source = no_repeat ? remaining : participants;
+    for (const Student &student : source) {
+        if (passes_filter(student))
+            result.pool.append(student);
+    }
+    if (result.pool.isEmpty())
+        result.refusal = PoolRefusal::NoneMatchesFilter;
+    return result;
+}
+
+void remove_first_equal(StudentList &list, const Student &student)
+{
+    const qsizetype index = list.indexOf(student);
+    if (index >= 0)
+        list.removeAt(index);
+}
