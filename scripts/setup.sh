@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-          nlohmann-json3-dev fonts-dejavu-core)
+          nlohmann-json3-dev fonts-dejavu-core fonts-noto-color-emoji)
 if [ "${TAFELMOND_WITH_TEST_TOOLS:-0}" = 1 ]; then
     PACKAGES+=(poppler-utils openssl)
 fi

@@ -59,7 +59,9 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     buttons->addWidget(btn_next);
     card_layout->addLayout(buttons);
 
-    outer->addWidget(card, 0, Qt::AlignCenter);
+    // The card fills the space inside the margins, so it stays centred and
+    // does not jump in size while names of different lengths flicker past.
+    outer->addWidget(card);
 
     connect(btn_stop, &QPushButton::clicked, this, &DrawAnimationDialog::_on_stop_clicked);
     connect(btn_next, &QPushButton::clicked, this, &DrawAnimationDialog::_on_next_clicked);
