@@ -39,7 +39,7 @@ QString build_history_pdf_html(const std::optional<QString> &class_name, const Q
     QString body;
     // Qt ignores the style sheet's table width; the attribute makes the table span the page.
     body += QStringLiteral("<table width=\"100%\">\n<thead>\n<tr>"
-                           "<th style=\"width:40px; text-align:right;\">Nr.</th>"
+                           "<th width=\"40\" style=\"width:40px; text-align:right;\">Nr.</th>"
                            "<th>Gezogenes Kind</th>"
                            "</tr>\n</thead>\n<tbody>\n");
     for (qsizetype i = 0; i < entries.size(); ++i) {
