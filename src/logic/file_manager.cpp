@@ -98,8 +98,6 @@ StudentList ClassRecord::students() const
     return it == data_.end() ? StudentList() : students_from_json(*it);
 }
 
-bool ClassRecord::has_students() const { return data_.contains("students"); }
-
 // ------------------------------------------------------------ helpers
 
 void print_line(const QString &line)
@@ -204,9 +202,9 @@ QString class_name_problem(const QString &class_name)
     for (const QChar c : class_name) {
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("Der Klassenname darf keine Steuerzeichen (etwa Tabulatoren oder Zeilenumbrüche) enthalten.");
-        if (c.isSurrogate() && !class_name.isValidUtf16())
-            return QStringLiteral("Der Klassenname enthält ungültige Zeichen.");
     }
+    if (!class_name.isValidUtf16())
+        return QStringLiteral("Der Klassenname enthält ungültige Zeichen.");
     // Most file systems take at most 255 bytes per file name.
     if ((class_name + QStringLiteral(".json")).toUtf8().size() > 255)
         return QStringLiteral("Der Klassenname ist zu lang für einen Dateinamen.");

@@ -53,7 +53,6 @@ public:
     // The pupils; a missing or malformed `students` gives an empty list and
     // entries that are not objects are skipped.
     StudentList students() const;
-    bool has_students() const;
     const ordered_json &json() const { return data_; }
 
 private:

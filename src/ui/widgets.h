@@ -4,8 +4,6 @@
 
 class QLabel;
 class QWidget;
-class QHBoxLayout;
-class QPushButton;
 
 // The yellow title label that opens the tool tabs and the class list window.
 QLabel *make_title_label(const QString &text, QWidget *parent = nullptr);
