@@ -5,18 +5,56 @@
 #include "main_window/main_window.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
-int run_qt_app(int argc, char **argv)
+namespace {
+// Leaves the event loop once the watched window has painted for the first
+// time. The splash may process events (and the first paint) before the loop
+// runs; a quit then would be lost, so it waits for arm().
+class QuitOnFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+    // Called just before the event loop starts.
+    void arm()
+    {
+        armed_ = true;
+        if (painted_)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            if (armed_)
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool painted_ = false;
+    bool armed_ = false;
+};
+} // namespace
+
+int run_qt_app(int argc, char **argv, const StartOptions &options)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tafelmond Zufallsgenerator"));
     QApplication::setOrganizationName(QStringLiteral("Tafelmond"));
+    if (!options.base_dir.isEmpty())
+        set_base_dir(options.base_dir);
 
     // Qt's own dialogs and standard buttons in German.
     QTranslator qt_translator;
@@ -37,9 +75,22 @@ int run_qt_app(int argc, char **argv)
 
     logo_path(); // fixed once at start
 
-    MainWindow window;
-    if (splash)
-        splash->finish(&window);
+    MainWindowOptions window_options;
+    window_options.check_for_updates = options.check_for_updates;
+    MainWindow window(QString::fromUtf8(APP_VERSION), window_options);
+    QuitOnFirstPaint quit_on_paint;
+    if (options.quit_when_shown)
+        window.installEventFilter(&quit_on_paint);
     window.show();
+    // The splash waits until the window it finishes on is on screen: shown
+    // first, the window is exposed at once and the splash closes with it.
+    if (splash) {
+        // Letting the window system expose the window first spares the
+        // splash's own 10 ms polling pause.
+        QApplication::processEvents();
+        splash->finish(&window);
+    }
+    if (options.quit_when_shown)
+        quit_on_paint.arm();
     return QApplication::exec();
 }
