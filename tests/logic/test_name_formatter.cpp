@@ -82,6 +82,64 @@ private slots:
         QCOMPARE(format_student_name(lena, QStringLiteral("4b"), nullptr), QStringLiteral("Lena"));
     }
 
+    void lists_match_single_names_within_their_own_class_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("pupils_of");
+        QTest::addColumn<QString>("current_class");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList plain_4b = {"Lena", "Ben", "Mia", "Unbenannt"};
+        QTest::newRow("first name, 4b") << "first_initial"
+                                        << "4b"
+                                        << "4b" << plain_4b;
+        QTest::newRow("first name, 5c") << "first_initial"
+                                        << "5c"
+                                        << "5c" << QStringList{"Lena S.", "Ben B.", "Ben C.", "lena Y.", "Tom"};
+        // Shared first names are counted in the class passed, not in the list formatted.
+        QTest::newRow("4b counted against 5c") << "first_initial"
+                                               << "4b"
+                                               << "5c" << QStringList{"Lena M.", "Ben A.", "Mia", "Unbenannt"};
+        QTest::newRow("first name, no class") << "first_initial"
+                                              << "5c"
+                                              << "" << QStringList{"Lena", "Ben", "Ben", "lena", "Tom"};
+        QTest::newRow("first name, unknown class") << "first_initial"
+                                                   << "5c"
+                                                   << "9z" << QStringList{"Lena", "Ben", "Ben", "lena", "Tom"};
+        QTest::newRow("last name first, 5c")
+            << "last_first"
+            << "5c"
+            << "5c" << QStringList{"Schulz, Lena", "Berg, Ben", "Cramer, Ben", "Yilmaz, lena", "Tom"};
+        QTest::newRow("full, 4b") << "full"
+                                  << "4b"
+                                  << "4b" << QStringList{"Meier, Lena (w)", "Ahrens, Ben (m)", "Mia", "Unbenannt"};
+    }
+    void lists_match_single_names_within_their_own_class()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, pupils_of);
+        QFETCH(QString, current_class);
+        QFETCH(QStringList, expected);
+        TempBase base;
+        set_setting("name_display_mode", to_std(mode));
+        // Both classes have a Lena and a Ben.
+        const ClassMap classes = {
+            {"4b",
+             {pupil("Lena", "Meier", "w"), pupil("Ben", "Ahrens", "m"), pupil("Mia", "", ""), pupil(" ", "", "")}},
+            {"5c",
+             {pupil("Lena", "Schulz", "w"), pupil("Ben", "Berg", "m"), pupil(" Ben", "Cramer", "m"),
+              pupil("lena", "Yilmaz", "w"), pupil("Tom", "", "m")}}};
+        const std::optional<QString> current =
+            current_class.isEmpty() ? std::nullopt : std::optional<QString>(current_class);
+        const StudentList pupils = classes.value(pupils_of);
+        const QStringList names = format_student_names(pupils, current, &classes);
+        QCOMPARE(names, expected);
+        const StudentNameFormatter format(current, &classes);
+        for (qsizetype i = 0; i < pupils.size(); ++i) {
+            QCOMPARE(format_student_name(pupils[i], current, &classes), names[i]);
+            QCOMPARE(format(pupils[i]), names[i]);
+        }
+    }
+
     void second_lena_without_last_name()
     {
         TempBase base;

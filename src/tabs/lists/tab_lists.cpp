@@ -89,8 +89,13 @@ void TabLists::import_csv()
 void TabLists::update_student_list()
 {
     list_widget->clear();
-    for (const Student &student : students)
-        list_widget->addItem(_student_display(student));
+    const QString name = class_name_input->text().trimmed();
+    if (name.isEmpty()) {
+        list_widget->addItems(format_student_names(students, std::nullopt, nullptr));
+        return;
+    }
+    const ClassMap map{{name, students}};
+    list_widget->addItems(format_student_names(students, name, &map));
 }
 
 void TabLists::save_class_clicked()

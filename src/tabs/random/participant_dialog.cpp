@@ -74,8 +74,9 @@ ParticipantDialog::ParticipantDialog(const QString &class_name_in, const Student
 void ParticipantDialog::_populate_students()
 {
     list->clear();
+    const StudentNameFormatter format(class_name, &classes);
     for (int i = 0; i < students.size(); ++i) {
-        auto *item = new QListWidgetItem(format_student_name(students[i], class_name, &classes), list);
+        auto *item = new QListWidgetItem(format(students[i]), list);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setData(INDEX_ROLE, i);
         const bool ticked = preselected && preselected->contains(students[i]);

@@ -180,11 +180,8 @@ bool TabRandom::_draw_once()
     if (no_repeat)
         remove_first_equal(remaining_students, chosen);
     const QString name = _student_display(chosen);
-
-    QStringList candidates;
-    candidates.reserve(drawn.pool.size());
-    for (const Student &student : drawn.pool)
-        candidates.append(_student_display(student));
+    // The whole pool flickers by in the animation: its names are formatted in one pass.
+    const QStringList candidates = format_student_names(drawn.pool, current_class, &classes);
     const bool next = _run_animation(candidates, name) == u"next";
 
     // The draw counts however the animation was closed.
