@@ -5,28 +5,62 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 // ---------------------------------------------------------------- Student
+
+namespace {
+bool is_ascii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// UTF-8 with one exact allocation at most (none for short names).
+std::string utf8(QStringView text)
+{
+    if (is_ascii(text)) {
+        std::string out(size_t(text.size()), '\0');
+        std::transform(text.begin(), text.end(), out.begin(), [](QChar c) { return char(c.unicode()); });
+        return out;
+    }
+    QVarLengthArray<char, 256> buffer(text.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const char *end = encoder.appendToBuffer(buffer.data(), text);
+    return std::string(buffer.constData(), size_t(end - buffer.constData()));
+}
+
+// Built member by member: an import creates many thousands of these.
+ordered_json pupil_object(QStringView firstname, QStringView lastname, QStringView gender)
+{
+    ordered_json::object_t members;
+    members.reserve(3);
+    members.emplace_back("firstname", utf8(firstname));
+    members.emplace_back("lastname", utf8(lastname));
+    members.emplace_back("gender", utf8(gender));
+    return ordered_json(std::move(members));
+}
+} // namespace
 
 Student::Student() : Student(QString(), QString(), QString()) {}
 
 Student::Student(const QString &firstname, const QString &lastname, const QString &gender)
+    : data_(pupil_object(firstname, lastname, gender))
+{}
+
+Student Student::from_fields(QStringView firstname, QStringView lastname, QStringView gender)
 {
-    data_ = ordered_json::object();
-    data_["firstname"] = to_std(firstname);
-    data_["lastname"] = to_std(lastname);
-    data_["gender"] = to_std(gender);
+    return Student(pupil_object(firstname, lastname, gender));
 }
 
 std::optional<Student> Student::from_json(const ordered_json &value)
 {
     if (!value.is_object())
         return std::nullopt;
-    Student student;
-    student.data_ = value;
-    return student;
+    return Student(value);
 }
 
 QString Student::field(const char *key) const
@@ -34,8 +68,10 @@ QString Student::field(const char *key) const
     const auto it = data_.find(key);
     if (it == data_.end())
         return QString();
-    if (it->is_string())
-        return to_qstring(it->get<std::string>());
+    if (it->is_string()) {
+        const std::string &text = it->get_ref<const std::string &>();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
     if (it->is_number())
         return to_qstring(it->dump());
     return QString();
@@ -65,9 +101,10 @@ StudentList students_from_json(const ordered_json &array)
     StudentList students;
     if (!array.is_array())
         return students;
+    students.reserve(qsizetype(array.size()));
     for (const auto &value : array) {
         if (auto student = Student::from_json(value))
-            students.append(*student);
+            students.append(std::move(*student));
     }
     return students;
 }
@@ -92,13 +129,32 @@ std::optional<QString> ClassRecord::class_name() const
 
 QString ClassRecord::display_name() const { return class_name().value_or(QStringLiteral("Unbenannt")); }
 
-StudentList ClassRecord::students() const
+ClassRecord::ClassRecord(ordered_json object)
+    : data_(std::move(object))
 {
     const auto it = data_.find("students");
-    return it == data_.end() ? StudentList() : students_from_json(*it);
+    if (it != data_.end())
+        students_ = students_from_json(*it);
 }
 
 // ------------------------------------------------------------ helpers
+
+bool code_point_less(QStringView a, QStringView b)
+{
+    // Units from U+E000 up stand for lower code points than surrogate pairs
+    // (U+10000 and above): move them below the surrogates and compare units.
+    const auto rank = [](char16_t unit) -> char16_t {
+        if (unit < 0xD800)
+            return unit;
+        return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+    };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return rank(a[i].unicode()) < rank(b[i].unicode());
+    }
+    return a.size() < b.size();
+}
 
 void print_line(const QString &line)
 {
@@ -165,24 +221,79 @@ int line_number_at(const QByteArray &bytes, qsizetype offset)
     return line;
 }
 
-QStringList split_lines(const QString &text)
+// Views into `text`, which must outlive them.
+QList<QStringView> split_lines(const QString &text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
+    const QStringView all(text);
     qsizetype start = 0;
-    const qsizetype size = text.size();
+    const qsizetype size = all.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
+        const QChar c = all[i];
         if (c == u'\n' || c == u'\r') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            lines.append(all.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < size && all[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < size)
-        lines.append(text.mid(start));
+        lines.append(all.sliced(start));
     return lines;
 }
+
+// The import's sort keys, computed once per pupil and kept back to back: the
+// lower-cased last name in UTF-8, whose byte order is the order of the code
+// points, so two keys compare with one memcmp.
+class SortKeys
+{
+public:
+    void reserve(qsizetype count)
+    {
+        spans_.reserve(size_t(count));
+        bytes_.reserve(size_t(count) * 8);
+    }
+
+    void append(QStringView last_name)
+    {
+        const size_t start = bytes_.size();
+        if (is_ascii(last_name)) {
+            // ASCII letters lower-case alone; nothing else changes.
+            bytes_.resize(start + size_t(last_name.size()));
+            std::transform(last_name.begin(), last_name.end(), bytes_.begin() + qsizetype(start), [](QChar c) {
+                const char unit = char(c.unicode());
+                return unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : unit;
+            });
+        } else {
+            bytes_.append(last_name.toString().toLower().toStdString());
+        }
+        spans_.emplace_back(start, bytes_.size() - start);
+    }
+
+    // Indices of the keys in ascending order; equal keys keep their order.
+    std::vector<qsizetype> stable_order() const
+    {
+        struct Entry
+        {
+            std::string_view key;
+            qsizetype index;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(spans_.size());
+        for (size_t i = 0; i < spans_.size(); ++i)
+            entries.push_back({std::string_view(bytes_).substr(spans_[i].first, spans_[i].second), qsizetype(i)});
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+        std::vector<qsizetype> order;
+        order.reserve(entries.size());
+        for (const Entry &entry : entries)
+            order.push_back(entry.index);
+        return order;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::pair<size_t, size_t>> spans_; // start and length in bytes_
+};
 
 QString class_file_error_line(const QString &path, const QString &error)
 {
@@ -238,28 +349,41 @@ bool load_csv(const QString &path, StudentList &students, QString *error)
         return false;
     }
 
+    const QString text = QString::fromUtf8(bytes);
+    const QList<QStringView> lines = split_lines(text);
     StudentList result;
-    const QStringList lines = split_lines(QString::fromUtf8(bytes));
+    result.reserve(lines.size());
+    SortKeys keys;
+    keys.reserve(lines.size());
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString line = lines[index].trimmed();
+        const QStringView line = lines[index].trimmed();
         if (line.isEmpty())
             continue;
         if (index == 0) {
-            const QString lower = line.toLower();
+            const QString lower = line.toString().toLower();
             if (lower.contains(u"name") && lower.contains(u"vorname"))
                 continue;
         }
-        QStringList fields = line.split(u';');
-        if (fields.size() < 2)
+        // The first three fields between semicolons; further ones are ignored.
+        QStringView fields[3];
+        qsizetype count = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size() && count < 3; ++i) {
+            if (i == line.size() || line[i] == u';') {
+                fields[count++] = line.sliced(start, i - start).trimmed();
+                start = i + 1;
+            }
+        }
+        if (count < 2)
             continue;
-        for (QString &field : fields)
-            field = field.trimmed();
-        result.append(Student(fields[1], fields[0], fields.size() >= 3 ? fields[2] : QString()));
+        result.append(Student::from_fields(fields[1], fields[0], count >= 3 ? fields[2] : QStringView()));
+        keys.append(fields[0]);
     }
-    std::stable_sort(result.begin(), result.end(), [](const Student &a, const Student &b) {
-        return a.lastname().toLower().toUcs4() < b.lastname().toLower().toUcs4();
-    });
-    students = result;
+    StudentList sorted;
+    sorted.reserve(result.size());
+    for (const qsizetype i : keys.stable_order())
+        sorted.append(std::move(result[i]));
+    students = std::move(sorted);
     return true;
 }
 
@@ -297,17 +421,17 @@ QList<ClassRecord> load_saved_classes()
         return records;
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     names.removeIf([](const QString &name) { return !name.endsWith(QStringLiteral(".json")); });
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(names.begin(), names.end(), code_point_less);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         QString error;
-        const auto json = read_json_file(path, &error);
+        auto json = read_json_file(path, &error);
         if (!json) {
             print_line(class_file_error_line(path, error));
             continue;
         }
         if (json->is_object())
-            records.append(ClassRecord(*json));
+            records.append(ClassRecord(std::move(*json)));
     }
     return records;
 }

@@ -15,6 +15,8 @@ class Student
 public:
     Student();
     Student(const QString &firstname, const QString &lastname, const QString &gender = QString());
+    // The same from parts of a longer text, without copying them first.
+    static Student from_fields(QStringView firstname, QStringView lastname, QStringView gender);
     // Nothing when the value is not a JSON object.
     static std::optional<Student> from_json(const ordered_json &value);
 
@@ -31,6 +33,10 @@ public:
     bool operator!=(const Student &other) const { return !(*this == other); }
 
 private:
+    explicit Student(ordered_json object)
+        : data_(std::move(object))
+    {}
+
     ordered_json data_;
 };
 
@@ -44,7 +50,9 @@ using PresetMap = std::vector<std::pair<QString, StudentList>>;
 class ClassRecord
 {
 public:
-    explicit ClassRecord(ordered_json object = ordered_json::object()) : data_(std::move(object)) {}
+    // Reads the pupils once here; every copy of the record and every list
+    // handed out by students() shares them.
+    explicit ClassRecord(ordered_json object = ordered_json::object());
 
     // The `class_name` member, or nothing when it is missing or not text.
     std::optional<QString> class_name() const;
@@ -52,15 +60,20 @@ public:
     QString display_name() const;
     // The pupils; a missing or malformed `students` gives an empty list and
     // entries that are not objects are skipped.
-    StudentList students() const;
+    StudentList students() const { return students_; }
     const ordered_json &json() const { return data_; }
 
 private:
     ordered_json data_;
+    StudentList students_;
 };
 
 StudentList students_from_json(const ordered_json &array);
 ordered_json students_to_json(const StudentList &students);
+
+// True when `a` comes before `b` comparing code point by code point (not
+// UTF-16 unit by unit), without converting either text.
+bool code_point_less(QStringView a, QStringView b);
 
 // Empty when the class name can be used as a file name inside the classes
 // folder; otherwise a German sentence naming the problem.

@@ -51,10 +51,14 @@ MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &opt
     main_layout->addLayout(title_row);
 
     tabs = new QTabWidget(this);
-    tab_random = new TabRandom;
-    tab_groups = new TabGroups;
-    tab_seating = new TabSeating;
-    tab_dienste = new TabDienste;
+    {
+        // One reading of the class files for all four tabs; each keeps its own copy.
+        const QList<ClassRecord> saved_classes = load_saved_classes();
+        tab_random = new TabRandom(saved_classes);
+        tab_groups = new TabGroups(saved_classes);
+        tab_seating = new TabSeating(saved_classes);
+        tab_dienste = new TabDienste(saved_classes);
+    }
     tabs->addTab(tab_random, QStringLiteral("Zufallsauswahl"));
     tabs->addTab(tab_groups, QStringLiteral("Gruppen bilden"));
     tabs->addTab(tab_seating, QStringLiteral("Sitzplan"));

@@ -15,6 +15,7 @@ ClassRow make_class_row(QWidget *parent)
     row.layout->setSpacing(8);
     row.layout->addWidget(make_styled_label(QStringLiteral("Klasse:"), QStringLiteral("font-weight: 500;"), parent));
     row.combo = new QComboBox(parent);
+    make_combo_cheap_to_size(row.combo);
     row.layout->addWidget(row.combo, 1);
     row.reload_button = new QPushButton(QStringLiteral("Klassen neu laden"), parent);
     row.layout->addWidget(row.reload_button);
@@ -24,17 +25,24 @@ ClassRow make_class_row(QWidget *parent)
     return row;
 }
 
-bool fill_classes(ClassMap &classes, QComboBox *combo)
+void make_combo_cheap_to_size(QComboBox *combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
+}
+
+bool fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo)
 {
     const QSignalBlocker blocker(combo);
     classes.clear();
     combo->clear();
-    const QList<ClassRecord> records = load_saved_classes();
+    QStringList names;
+    names.reserve(records.size());
     for (const ClassRecord &record : records) {
-        const QString name = record.display_name();
-        classes.insert(name, record.students());
-        combo->addItem(name);
+        names.append(record.display_name());
+        classes.insert(names.constLast(), record.students());
     }
+    combo->addItems(names);
     return !records.isEmpty();
 }
 

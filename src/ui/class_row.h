@@ -20,11 +20,17 @@ struct ClassRow
 
 ClassRow make_class_row(QWidget *parent);
 
-// Fills `classes` and `combo` from the saved class files, in the store's
+// A class chooser sized for a fixed number of characters rather than by
+// measuring every class name when it is first shown, which costs a school
+// with a thousand classes noticeable time at start. The chooser stretches
+// anyway; its popup still fits the longest name.
+void make_combo_cheap_to_size(QComboBox *combo);
+
+// Fills `classes` and `combo` from the saved class records, in the store's
 // order; a later class of the same name replaces the pupils of an earlier
 // one while the chooser lists both. The combo's signals stay quiet.
 // Returns false when there is no saved class at all.
-bool fill_classes(ClassMap &classes, QComboBox *combo);
+bool fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo);
 
 // "Schüler in dieser Klasse: {count}"
 QString class_count_text(int count);

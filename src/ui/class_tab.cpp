@@ -24,7 +24,12 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
 
 void ClassTab::load_classes()
 {
-    const bool any = fill_classes(classes, class_combo);
+    load_classes_from(load_saved_classes());
+}
+
+void ClassTab::load_classes_from(const QList<ClassRecord> &records)
+{
+    const bool any = fill_classes(records, classes, class_combo);
     on_class_changed(-1);
     if (!any) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));

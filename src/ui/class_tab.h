@@ -19,15 +19,18 @@ public:
     QVBoxLayout *main_layout = nullptr;
     QLabel *info_label = nullptr;
 
+    // Takes the classes from records read once for every tab (the main window
+    // reads them at start) and selects the first one. The tab keeps its own copy.
+    void load_classes_from(const QList<ClassRecord> &records);
+
 public slots:
-    // Reloads every saved class and selects the first one.
+    // Reads every saved class afresh and selects the first one.
     void load_classes();
     void on_class_changed(int index);
 
 protected:
     // Called on every load and every class change, after current_class is set.
     virtual void reset_tool_state() {}
-    // Called by load_classes after the classes are read, before the first
-    // class is selected.
+    // Called after the classes are loaded, before the first class is selected.
     virtual void after_classes_loaded() {}
 };

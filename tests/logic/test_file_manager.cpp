@@ -65,6 +65,12 @@ private slots:
         QTest::newRow("code point order, case-insensitive, stable")
             << QByteArray("ähm;A\nzorn;B\nZorn;C\nbauer;D\nÄhm;E")
             << QStringList{"bauer|D|", "zorn|B|", "Zorn|C|", "ähm|A|", "Ähm|E|"};
+        QTest::newRow("code points beyond UTF-16 order") << QByteArray("\xF0\x9D\x92\x9C"
+                                                                       "bel;A\n\xEF\xAC\x80"
+                                                                       "oo;B\nzorn;C")
+                                                         << QStringList{"zorn|C|", "\uFB00oo|B|",
+                                                                        QString::fromUtf8("\xF0\x9D\x92\x9C"
+                                                                                          "bel|A|")};
         QTest::newRow("nothing usable") << QByteArray("\n\n  \nNurText\n") << QStringList{};
         QTest::newRow("binary but valid UTF-8") << QByteArray("A\x01;B\x00\x02;\n", 9) << QStringList{QString::fromUtf8("A\x01|B\x00\x02|", 7)};
     }
@@ -77,6 +83,25 @@ private slots:
         QString error;
         QVERIFY2(load_csv(write_csv(base, content), students, &error), qPrintable(error));
         QCOMPARE(describe(students), expected);
+    }
+
+    void csv_equal_last_names_keep_the_file_order()
+    {
+        // Long enough that an unstable sort would reorder equal names.
+        const QStringList last_names = {"Meier", "abel", "MEIER", "Zahn", "meier", "Abel", "Öz"};
+        QByteArray content = "Name;Vorname\n";
+        QStringList expected_groups[4]; // abel, meier, zahn, öz
+        for (int i = 0; i < 300; ++i) {
+            const QString last = last_names[i % last_names.size()];
+            content += last.toUtf8() + ';' + QByteArray::number(i) + '\n';
+            const QString key = last.toLower();
+            const int group = key == u"abel" ? 0 : key == u"meier" ? 1 : key == u"zahn" ? 2 : 3;
+            expected_groups[group] << last + u'|' + QString::number(i) + u'|';
+        }
+        TempBase base;
+        StudentList students;
+        QVERIFY(load_csv(write_csv(base, content), students, nullptr));
+        QCOMPARE(describe(students), expected_groups[0] + expected_groups[1] + expected_groups[2] + expected_groups[3]);
     }
 
     void csv_not_utf8_is_an_error_a_teacher_can_act_on()

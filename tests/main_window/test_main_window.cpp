@@ -33,6 +33,23 @@ void save_classes(const QStringList &names)
         save_class(name, {Student("Ida", "Berg"), Student("Tom", "Abel")}, nullptr);
 }
 
+QStringList entries(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QPushButton *button(const QWidget *parent, const QString &text)
+{
+    for (QPushButton *candidate : parent->findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    qFatal("no button %s", qPrintable(text));
+}
+
 // Runs `action` on the next modal dialog once it is shown.
 void on_next_modal(const std::function<void(QWidget *)> &action)
 {
@@ -286,6 +303,41 @@ private slots:
         QCOMPARE(tab.classes.value(QStringLiteral("Ä")).size(), 1);
         QVERIFY(tab.class_combo->isEnabled());
         QVERIFY(!tab.current_class);
+    }
+
+    void every_tab_gets_the_classes_read_at_start()
+    {
+        TempBase base;
+        // The file order differs from the name order, and one record names
+        // its class only the way the seating tab reads it.
+        write_bytes(classes_dir() + QStringLiteral("/a.json"),
+                    R"({"class_name": "7b", "students": [{"firstname": "Ida", "lastname": "Berg"}]})");
+        write_bytes(classes_dir() + QStringLiteral("/b.json"),
+                    R"({"class_name": "5a", "students": [{"firstname": "Tom"}, {"firstname": "Eva"}]})");
+        write_bytes(classes_dir() + QStringLiteral("/c.json"),
+                    R"({"klasse": "3c", "schueler": [{"firstname": "Jo"}]})");
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        const QList<ClassTab *> class_tabs = {window.tab_random, window.tab_groups, window.tab_dienste};
+        for (ClassTab *tab : class_tabs) {
+            QCOMPARE(entries(tab->class_combo), (QStringList{"7b", "5a", "Unbenannt"}));
+            QCOMPARE(tab->classes.value(QStringLiteral("5a")).size(), 2);
+            QCOMPARE(tab->classes.value(QStringLiteral("Unbenannt")).size(), 0);
+            QCOMPARE(tab->current_class, std::optional<QString>("7b"));
+            QCOMPARE(tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 1"));
+        }
+        QCOMPARE(entries(window.tab_seating->class_combo), (QStringList{"3c", "5a", "7b"}));
+        QCOMPARE(window.tab_seating->classes.value(QStringLiteral("3c")).value(0).firstname(), QStringLiteral("Jo"));
+        QVERIFY(window.tab_seating->classes.value(QStringLiteral("5a")) == window.tab_random->classes.value("5a"));
+
+        // A reload reads the files afresh, for that tab alone.
+        QVERIFY(save_class(QStringLiteral("4d"), {Student("Uli", "Roth")}, nullptr));
+        button(window.tab_groups, QStringLiteral("Klassen neu laden"))->click();
+        QCOMPARE(entries(window.tab_groups->class_combo), (QStringList{"4d", "7b", "5a", "Unbenannt"}));
+        QCOMPARE(entries(window.tab_random->class_combo), (QStringList{"7b", "5a", "Unbenannt"}));
+        QVERIFY(!window.tab_random->classes.contains(QStringLiteral("4d")));
+        button(window.tab_seating, QStringLiteral("Aktualisieren"))->click();
+        QCOMPARE(entries(window.tab_seating->class_combo), (QStringList{"3c", "4d", "5a", "7b"}));
+        QCOMPARE(entries(window.tab_dienste->class_combo), (QStringList{"7b", "5a", "Unbenannt"}));
     }
 };
 

@@ -7,5 +7,8 @@ class TabDienste : public ClassTab
 {
     Q_OBJECT
 public:
+    // Reads the saved classes itself.
     explicit TabDienste(QWidget *parent = nullptr);
+    // Takes the classes read once at start.
+    explicit TabDienste(const QList<ClassRecord> &saved_classes, QWidget *parent = nullptr);
 };

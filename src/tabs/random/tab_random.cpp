@@ -25,6 +25,10 @@ const QString LABEL_STYLE = QStringLiteral("font-weight: 500;");
 } // namespace
 
 TabRandom::TabRandom(QWidget *parent)
+    : TabRandom(load_saved_classes(), parent)
+{}
+
+TabRandom::TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent)
     : ClassTab(QStringLiteral("Zufällige Schülerauswahl"), parent)
 {
     auto *filter_row = new QHBoxLayout;
@@ -74,7 +78,7 @@ TabRandom::TabRandom(QWidget *parent)
     animation_runner = [](DrawAnimationDialog &dialog) { dialog.exec(); };
 
     _update_counter_label();
-    load_classes();
+    load_classes_from(saved_classes);
 }
 
 void TabRandom::reset_tool_state()

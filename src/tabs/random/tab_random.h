@@ -21,7 +21,10 @@ class TabRandom : public ClassTab
 {
     Q_OBJECT
 public:
+    // Reads the saved classes itself.
     explicit TabRandom(QWidget *parent = nullptr);
+    // Takes the classes read once at start.
+    explicit TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent = nullptr);
 
     // Draw state; all of it is reset on every class change.
     std::optional<StudentList> allowed_students; // absent: the whole class; never empty

@@ -1,5 +1,7 @@
 #include "tabs/seating/tab_seating.h"
 
+#include "ui/class_row.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,27 +34,46 @@ StudentList seating_record_students(const ordered_json &record)
     return StudentList();
 }
 
-SeatingTab::SeatingTab(QWidget *parent) : QWidget(parent)
+StudentList seating_record_students(const ClassRecord &record)
+{
+    const auto it = record.json().find("students");
+    if (it != record.json().end() && it->is_array() && !it->empty())
+        return record.students();
+    return seating_record_students(record.json());
+}
+
+SeatingTab::SeatingTab(QWidget *parent)
+    : SeatingTab(load_saved_classes(), parent)
+{}
+
+SeatingTab::SeatingTab(const QList<ClassRecord> &saved_classes, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Klasse:"), this));
     class_combo = new QComboBox(this);
+    make_combo_cheap_to_size(class_combo);
     row->addWidget(class_combo, 1);
     auto *reload = new QPushButton(QStringLiteral("Aktualisieren"), this);
     row->addWidget(reload);
     layout->addLayout(row);
     layout->addStretch(1);
     connect(reload, &QPushButton::clicked, this, &SeatingTab::_reload_classes);
-    _reload_classes();
+    load_classes_from(saved_classes);
 }
 
 void SeatingTab::_reload_classes()
 {
+    load_classes_from(load_saved_classes());
+}
+
+void SeatingTab::load_classes_from(const QList<ClassRecord> &records)
+{
     ClassMap map;
-    for (const ClassRecord &record : load_saved_classes()) {
+    for (const ClassRecord &record : records) {
         if (const auto name = seating_record_name(record.json()))
-            map.insert(*name, seating_record_students(record.json()));
+            map.insert(*name, seating_record_students(record));
     }
     classes = map;
     const QSignalBlocker blocker(class_combo);
@@ -63,7 +84,7 @@ void SeatingTab::_reload_classes()
         return;
     }
     QStringList names = classes.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(names.begin(), names.end(), code_point_less);
     class_combo->addItems(names);
     class_combo->setEnabled(true);
     class_combo->setCurrentIndex(0);

@@ -9,10 +9,17 @@ class SeatingTab : public QWidget, public TabContract
 {
     Q_OBJECT
 public:
+    // Reads the saved classes itself.
     explicit SeatingTab(QWidget *parent = nullptr);
+    // Takes the classes read once at start.
+    explicit SeatingTab(const QList<ClassRecord> &saved_classes, QWidget *parent = nullptr);
+
+    // Builds the tab's own class map from records read elsewhere and lists
+    // the classes sorted by code point.
+    void load_classes_from(const QList<ClassRecord> &records);
 
 public slots:
-    // Reloads all classes and lists them sorted by code point.
+    // Reads all classes afresh and lists them sorted by code point.
     void _reload_classes();
 };
 
@@ -28,3 +35,5 @@ public:
 std::optional<QString> seating_record_name(const ordered_json &record);
 // The pupils: the first non-empty list of students, schueler, liste, children.
 StudentList seating_record_students(const ordered_json &record);
+// The same, sharing the pupils the record has already read when they stand under students.
+StudentList seating_record_students(const ClassRecord &record);
