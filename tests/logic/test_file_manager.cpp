@@ -104,6 +104,36 @@ private slots:
         QCOMPARE(describe(students), expected_groups[0] + expected_groups[1] + expected_groups[2] + expected_groups[3]);
     }
 
+    void code_point_order_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("less");
+        QTest::newRow("upper before lower") << "A"
+                                            << "b" << true;
+        QTest::newRow("umlaut after z") << "\u00e4"
+                                        << "z" << false;
+        QTest::newRow("prefix first") << "Klasse"
+                                      << "Klasse 5" << true;
+        QTest::newRow("equal") << "5a"
+                               << "5a" << false;
+        // U+FB00 is one UTF-16 unit above the surrogates that encode U+1D49C.
+        QTest::newRow("private use before astral")
+            << QString::fromUtf8("\uFB00") << QString::fromUtf8("\U0001D49C") << true;
+        QTest::newRow("astral after private use")
+            << QString::fromUtf8("\U0001D49C") << QString::fromUtf8("\uFB00") << false;
+        QTest::newRow("astral after BMP letter")
+            << QString::fromUtf8("x\U0001D49C") << QString::fromUtf8("x\uE000") << false;
+    }
+    void code_point_order()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, less);
+        QCOMPARE(code_point_less(a, b), less);
+        QCOMPARE(code_point_less(a, b), a.toUcs4() < b.toUcs4());
+    }
+
     void csv_not_utf8_is_an_error_a_teacher_can_act_on()
     {
         TempBase base;
