@@ -94,11 +94,47 @@ ordered_json get_setting(const std::string &key, const ordered_json &fallback)
     return it == settings.end() ? fallback : *it;
 }
 
+namespace {
+struct BatchState
+{
+    int depth = 0;
+    bool changed = false;
+};
+
+BatchState &batch_state()
+{
+    static BatchState state;
+    return state;
+}
+} // namespace
+
 void set_setting(const std::string &key, const ordered_json &value)
 {
     ordered_json &settings = load_settings();
+    if (batch_state().depth > 0) {
+        const auto it = settings.find(key);
+        if (it == settings.end() || *it != value) {
+            settings[key] = value;
+            batch_state().changed = true;
+        }
+        return;
+    }
     settings[key] = value;
     save_settings(settings);
+}
+
+SettingsBatch::SettingsBatch()
+{
+    ++batch_state().depth;
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    BatchState &state = batch_state();
+    if (--state.depth == 0 && state.changed) {
+        state.changed = false;
+        save_settings(load_settings());
+    }
 }
 
 QString setting_text(const std::string &key, const QString &fallback)

@@ -22,8 +22,22 @@ ordered_json &load_settings();
 void save_settings(const ordered_json &settings);
 // The stored value, or `fallback` when the key is missing.
 ordered_json get_setting(const std::string &key, const ordered_json &fallback = nullptr);
-// Stores the value in the cache and writes the whole map through.
+// Stores the value in the cache and writes the whole map through (inside a
+// SettingsBatch: when the batch ends).
 void set_setting(const std::string &key, const ordered_json &value);
+
+// While one lives, set_setting only updates the cache; the last one to end
+// writes the file once if any value changed. Saving several keys together
+// (the window state on close) then costs one synced write, not one per key,
+// and none when nothing changed.
+class SettingsBatch
+{
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch &) = delete;
+    SettingsBatch &operator=(const SettingsBatch &) = delete;
+};
 
 // Typed readers: a stored value of another type counts as missing.
 QString setting_text(const std::string &key, const QString &fallback = QString());

@@ -109,6 +109,7 @@ void MainWindow::restore_state()
 
 void MainWindow::save_state()
 {
+    const SettingsBatch batch; // one write for the whole state
     const QRect area = geometry();
     ordered_json rect = ordered_json::object();
     rect["x"] = area.x();

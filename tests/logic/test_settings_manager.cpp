@@ -85,6 +85,38 @@ private slots:
         QCOMPARE(read_bytes(base.path() + QStringLiteral("/data")), QByteArray("not a folder"));
     }
 
+    void batch_writes_once_when_it_ends()
+    {
+        TempBase base;
+        set_setting("teacher_name", "A");
+        {
+            const SettingsBatch outer;
+            set_setting("teacher_name", "B");
+            {
+                const SettingsBatch inner;
+                set_setting("last_tab_index", 2);
+            }
+            QCOMPARE(setting_text("teacher_name"), QStringLiteral("B"));
+            QCOMPARE(read_bytes(settings_file()),
+                     QByteArray("{\n  \"name_display_mode\": \"first_initial\",\n  \"teacher_name\": \"A\"\n}"));
+        }
+        QCOMPARE(read_bytes(settings_file()), QByteArray("{\n  \"name_display_mode\": \"first_initial\",\n"
+                                                         "  \"teacher_name\": \"B\",\n  \"last_tab_index\": 2\n}"));
+        // A batch that changes no value writes nothing.
+        QVERIFY(QFile::remove(settings_file()));
+        {
+            const SettingsBatch same;
+            set_setting("teacher_name", "B");
+            set_setting("last_tab_index", 2);
+        }
+        QVERIFY(!QFileInfo::exists(settings_file()));
+        {
+            const SettingsBatch changed;
+            set_setting("last_tab_index", 3);
+        }
+        QVERIFY(read_bytes(settings_file()).contains("\"last_tab_index\": 3"));
+    }
+
     void resource_path_joins_parts_under_base()
     {
         TempBase base;
