@@ -63,6 +63,13 @@ std::optional<Student> Student::from_json(const ordered_json &value)
     return Student(value);
 }
 
+std::optional<Student> Student::from_json(ordered_json &&value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    return Student(std::move(value));
+}
+
 QString Student::field(const char *key) const
 {
     const auto it = data_.find(key);
@@ -121,8 +128,8 @@ ordered_json students_to_json(const StudentList &students)
 
 std::optional<QString> ClassRecord::class_name() const
 {
-    const auto it = data_.find("class_name");
-    if (it == data_.end() || !it->is_string())
+    const auto it = members_.find("class_name");
+    if (it == members_.end() || !it->is_string())
         return std::nullopt;
     return to_qstring(it->get<std::string>());
 }
@@ -130,11 +137,33 @@ std::optional<QString> ClassRecord::class_name() const
 QString ClassRecord::display_name() const { return class_name().value_or(QStringLiteral("Unbenannt")); }
 
 ClassRecord::ClassRecord(ordered_json object)
-    : data_(std::move(object))
+    : members_(std::move(object))
 {
-    const auto it = data_.find("students");
-    if (it != data_.end())
-        students_ = students_from_json(*it);
+    const auto it = members_.find("students");
+    if (it == members_.end() || !it->is_array())
+        return;
+    students_.reserve(qsizetype(it->size()));
+    for (size_t i = 0; i < it->size(); ++i) {
+        // Moved, not copied: the pupil leaves a null behind.
+        if (auto student = Student::from_json(std::move((*it)[i]))) {
+            students_.append(std::move(*student));
+            pupil_slots_.push_back(i);
+        }
+    }
+}
+
+const ordered_json &ClassRecord::json() const
+{
+    if (!whole_) {
+        ordered_json whole = members_;
+        if (!pupil_slots_.empty()) {
+            ordered_json &list = whole["students"];
+            for (size_t k = 0; k < pupil_slots_.size(); ++k)
+                list[pupil_slots_[k]] = students_.at(qsizetype(k)).json();
+        }
+        whole_ = std::make_shared<const ordered_json>(std::move(whole));
+    }
+    return *whole_;
 }
 
 // ------------------------------------------------------------ helpers

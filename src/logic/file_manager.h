@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     static Student from_fields(QStringView firstname, QStringView lastname, QStringView gender);
     // Nothing when the value is not a JSON object.
     static std::optional<Student> from_json(const ordered_json &value);
+    static std::optional<Student> from_json(ordered_json &&value);
 
     QString firstname() const { return field("firstname"); }
     QString lastname() const { return field("lastname"); }
@@ -46,12 +48,12 @@ using ClassMap = QMap<QString, StudentList>;
 // Preset name -> its pupils, in stored order.
 using PresetMap = std::vector<std::pair<QString, StudentList>>;
 
-// The content of one class file.
+// The content of one class file. The pupils are taken out of the parsed
+// file once, here, and held only as students(): every copy of the record and
+// every list handed out shares them.
 class ClassRecord
 {
 public:
-    // Reads the pupils once here; every copy of the record and every list
-    // handed out by students() shares them.
     explicit ClassRecord(ordered_json object = ordered_json::object());
 
     // The `class_name` member, or nothing when it is missing or not text.
@@ -61,11 +63,18 @@ public:
     // The pupils; a missing or malformed `students` gives an empty list and
     // entries that are not objects are skipped.
     StudentList students() const { return students_; }
-    const ordered_json &json() const { return data_; }
+    // The file's members with the pupils taken out: where `students` is a
+    // list, its pupils stand there as null. Cheap; enough for every member
+    // but `students`.
+    const ordered_json &members() const { return members_; }
+    // The whole content as read, put together again on first use.
+    const ordered_json &json() const;
 
 private:
-    ordered_json data_;
+    ordered_json members_;
     StudentList students_;
+    std::vector<size_t> pupil_slots_; // where in `students` the pupils stood
+    mutable std::shared_ptr<const ordered_json> whole_;
 };
 
 StudentList students_from_json(const ordered_json &array);

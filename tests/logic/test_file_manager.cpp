@@ -171,6 +171,29 @@ private slots:
         QCOMPARE(describe(records[0].students()), QStringList{"Öz|Jürgen|m"});
     }
 
+    void class_record_keeps_pupils_once_and_gives_back_what_it_read()
+    {
+        const char *const documents[] = {
+            R"({"class_name": "5a", "students": [{"firstname": "A", "id": 1}, 5, {"lastname": "B"}, null, "x"],
+                "presets": {"P": [{"firstname": "A"}]}})",
+            R"({"students": {"firstname": "A"}, "class_name": "x"})",
+            R"({"class_name": "leer", "students": []})",
+            R"({"class_name": "ohne"})",
+        };
+        for (const char *text : documents) {
+            const ordered_json original = ordered_json::parse(text);
+            const ClassRecord record(original);
+            const ClassRecord copy = record;
+            const auto it = original.find("students");
+            const StudentList expected = it == original.end() ? StudentList() : students_from_json(*it);
+            QCOMPARE(students_to_json(record.students()).dump(), students_to_json(expected).dump());
+            QCOMPARE(record.json().dump(), original.dump());
+            QCOMPARE(copy.json().dump(), original.dump());
+            QCOMPARE(record.members().value("class_name", ordered_json()),
+                     original.value("class_name", ordered_json()));
+        }
+    }
+
     void unknown_members_are_carried_along()
     {
         TempBase base;

@@ -36,10 +36,12 @@ StudentList seating_record_students(const ordered_json &record)
 
 StudentList seating_record_students(const ClassRecord &record)
 {
-    const auto it = record.json().find("students");
-    if (it != record.json().end() && it->is_array() && !it->empty())
+    // members() holds everything but the pupils of `students`, which the
+    // record keeps as students().
+    const auto it = record.members().find("students");
+    if (it != record.members().end() && it->is_array() && !it->empty())
         return record.students();
-    return seating_record_students(record.json());
+    return seating_record_students(record.members());
 }
 
 SeatingTab::SeatingTab(QWidget *parent)
@@ -72,7 +74,7 @@ void SeatingTab::load_classes_from(const QList<ClassRecord> &records)
 {
     ClassMap map;
     for (const ClassRecord &record : records) {
-        if (const auto name = seating_record_name(record.json()))
+        if (const auto name = seating_record_name(record.members()))
             map.insert(*name, seating_record_students(record));
     }
     classes = map;
