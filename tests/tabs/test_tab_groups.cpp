@@ -437,6 +437,11 @@ private slots:
         // The choosers and names are not part of the class state.
         QCOMPARE(h.tab->mode_combo->currentIndex(), 1);
         QCOMPARE(h.tab->group_names_input->text(), QStringLiteral("Rot, Blau"));
+        // Nothing is left to export from the class before.
+        h.tab->btn_export_pdf->click();
+        QCOMPARE(dialogs.described(), QStringList{NO_GROUPS});
+        QVERIFY(dialogs.save_requests.isEmpty());
+        dialogs.clear();
 
         h.tab->btn_build->click();
         QVERIFY(!h.entries().isEmpty());
