@@ -23,7 +23,9 @@ QString build_duty_plan_html(const std::optional<QString> &class_name, const Dut
     subtitle_lines << teacher_school_subtitle_lines();
 
     // Qt ignores the style sheet's table width; the attribute makes the table span the page.
-    QString body = QStringLiteral("<table width=\"100%\">\n<thead>\n<tr><th>Dienst</th><th>Schüler/in</th></tr>\n"
+    // The duty column is held to about a third, leaving room for the pupils.
+    QString body = QStringLiteral("<table width=\"100%\">\n<thead>\n<tr><th width=\"35%\">Dienst</th>"
+                                  "<th>Schüler/in</th></tr>\n"
                                   "</thead>\n<tbody>\n");
     for (const auto &[name, text] : plan) {
         body += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")

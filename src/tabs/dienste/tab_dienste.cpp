@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +29,7 @@ const QString NO_CLASS_TEXT = QStringLiteral("Bitte zuerst eine Klasse auswähle
 // The name column follows its contents up to this width, so that one very
 // long duty name cannot push the other columns out of sight.
 constexpr int MAX_NAME_COLUMN_WIDTH = 320;
+constexpr int NAME_COLUMN_AIR = 16;
 
 // The stored switch is on for "1", "true", "yes" and "on" in any letter case;
 // a whole number or a truth value counts by its text form, anything else as
@@ -51,13 +53,15 @@ QComboBox *make_amount_combo(int amount, QWidget *parent)
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     combo->setCurrentIndex(shown_amount(amount) - 1);
     combo->setMinimumWidth(80);
-    // A styled delegate lets the list entries take the padding and colours below.
+    // A styled delegate lets the list entries take the padding and colours.
     combo->setItemDelegate(new QStyledItemDelegate(combo));
-    combo->view()->setMinimumWidth(80);
-    combo->view()->setStyleSheet(
-        QStringLiteral("QAbstractItemView { background: #ffffff; color: #1F2937; border: 1px solid #B7CDF7; }"
-                       "QAbstractItemView::item { padding: 4px 8px; }"
-                       "QAbstractItemView::item:selected { background: #0056D2; color: #ffffff; }"));
+    combo->setStyleSheet(
+        QStringLiteral("QComboBox QAbstractItemView { background: #ffffff; color: #1F2937; border: 1px solid #B7CDF7; "
+                       "min-width: 80px; outline: 0; selection-background-color: #0056D2; selection-color: #ffffff; }"
+                       // With a background of their own the entries are drawn by the style
+                       // sheet, which is what honours the padding.
+                       "QComboBox QAbstractItemView::item { background: #ffffff; padding: 4px 8px; }"
+                       "QComboBox QAbstractItemView::item:selected { background: #0056D2; color: #ffffff; }"));
     return combo;
 }
 
@@ -158,9 +162,12 @@ void TabDienste::_create_service_row(int row, const QString &name, bool active, 
 
 void TabDienste::_fit_columns()
 {
-    tbl_dienste->resizeColumnsToContents();
-    if (tbl_dienste->columnWidth(COL_NAME) > MAX_NAME_COLUMN_WIDTH)
-        tbl_dienste->setColumnWidth(COL_NAME, MAX_NAME_COLUMN_WIDTH);
+    // The pupils' column keeps stretching over the rest of the width.
+    for (const int col : {COL_NAME, COL_ACTIVE, COL_AMOUNT})
+        tbl_dienste->resizeColumnToContents(col);
+    // A little air after the longest name, which otherwise touches the grid.
+    tbl_dienste->setColumnWidth(COL_NAME,
+                                std::min(tbl_dienste->columnWidth(COL_NAME) + NAME_COLUMN_AIR, MAX_NAME_COLUMN_WIDTH));
 }
 
 QString TabDienste::_student_display(const Student &student) const
