@@ -58,6 +58,15 @@ public:
         return value;
     }
 
+    std::optional<QString> item_input(const ItemRequest &r) override
+    {
+        bool ok = false;
+        const QString value = QInputDialog::getItem(r.parent, r.title, r.label, r.items, r.current, false, &ok);
+        if (!ok)
+            return std::nullopt;
+        return value;
+    }
+
     void open_url(const QUrl &url) override { QDesktopServices::openUrl(url); }
 };
 
@@ -127,6 +136,12 @@ QString get_save_file_name(QWidget *parent, const QString &caption, const QStrin
 std::optional<QString> get_text(QWidget *parent, const QString &title, const QString &label, const QString &text)
 {
     return backend().text_input(parent, title, label, text);
+}
+
+std::optional<QString> get_item(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                                int current)
+{
+    return backend().item_input({parent, title, label, items, current});
 }
 
 void open_url(const QUrl &url) { backend().open_url(url); }

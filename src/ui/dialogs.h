@@ -34,6 +34,15 @@ struct FileRequest
     QString filter;
 };
 
+struct ItemRequest
+{
+    QWidget *parent = nullptr;
+    QString title;
+    QString label;
+    QStringList items;
+    int current = 0; // entry shown first
+};
+
 class Backend
 {
 public:
@@ -45,6 +54,8 @@ public:
     // Nothing when the user cancels.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                               const QString &text) = 0;
+    // One entry of a fixed list (not editable); nothing when the user cancels.
+    virtual std::optional<QString> item_input(const ItemRequest &request) = 0;
     // Hands a file or web address to the desktop's opener.
     virtual void open_url(const QUrl &url) = 0;
 };
@@ -66,6 +77,8 @@ QString get_open_file_name(QWidget *parent, const QString &caption, const QStrin
 QString get_save_file_name(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 std::optional<QString> get_text(QWidget *parent, const QString &title, const QString &label,
                                 const QString &text = QString());
+std::optional<QString> get_item(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                                int current = 0);
 void open_url(const QUrl &url);
 
 } // namespace dialogs

@@ -24,6 +24,8 @@ public:
     void queue_open_file(const QString &path) { open_files_.enqueue(path); }
     void queue_save_file(const QString &path) { save_files_.enqueue(path); }
     void queue_text(const std::optional<QString> &text) { texts_.enqueue(text); }
+    // An item answer must be one of the offered entries (or nothing: cancel).
+    void queue_item(const std::optional<QString> &item) { items_.enqueue(item); }
 
     // Called while a message is "shown", before it is answered.
     std::function<void(const dialogs::Message &)> on_message;
@@ -32,6 +34,7 @@ public:
     QList<dialogs::FileRequest> open_requests;
     QList<dialogs::FileRequest> save_requests;
     QStringList text_prompts; // "title|label|text"
+    QList<dialogs::ItemRequest> item_requests;
     QList<QUrl> opened_urls;
 
     // Empty when every question was answered from the queues and every
@@ -48,6 +51,7 @@ public:
     QString save_file_name(const dialogs::FileRequest &request) override;
     std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                       const QString &text) override;
+    std::optional<QString> item_input(const dialogs::ItemRequest &request) override;
     void open_url(const QUrl &url) override { opened_urls.append(url); }
 
 private:
@@ -55,5 +59,6 @@ private:
     QQueue<QString> open_files_;
     QQueue<QString> save_files_;
     QQueue<std::optional<QString>> texts_;
+    QQueue<std::optional<QString>> items_;
     QStringList unexpected_;
 };

@@ -1,5 +1,10 @@
 #include "tabs/seating/tab_seating.h"
 
+#include "logic/name_formatter.h"
+#include "tabs/seating/seating_canvas_dialog.h"
+#include "tabs/seating/seating_plan.h"
+#include "ui/dialogs.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +44,20 @@ SeatingTab::SeatingTab(QWidget *parent) : QWidget(parent)
     row->addWidget(new QLabel(QStringLiteral("Klasse:"), this));
     class_combo = new QComboBox(this);
     row->addWidget(class_combo, 1);
-    auto *reload = new QPushButton(QStringLiteral("Aktualisieren"), this);
-    row->addWidget(reload);
+    btn_reload = new QPushButton(QStringLiteral("Aktualisieren"), this);
+    row->addWidget(btn_reload);
     layout->addLayout(row);
+    btn_open_canvas = new QPushButton(QStringLiteral("Sitzplan-Editor öffnen…"), this);
+    layout->addWidget(btn_open_canvas);
+    info_label = new QLabel(QStringLiteral("Erstelle mit dem visuellen Editor Sitzpläne für deine Klasse.\n"
+                                           "Die Daten werden klassenspezifisch gespeichert."),
+                            this);
+    info_label->setWordWrap(true);
+    layout->addWidget(info_label);
     layout->addStretch(1);
-    connect(reload, &QPushButton::clicked, this, &SeatingTab::_reload_classes);
+    connect(btn_reload, &QPushButton::clicked, this, &SeatingTab::_reload_classes);
+    connect(btn_open_canvas, &QPushButton::clicked, this, &SeatingTab::open_canvas);
+    canvas_runner = [](SeatingCanvasDialog &dialog) { dialog.exec(); };
     _reload_classes();
 }
 
@@ -57,14 +71,36 @@ void SeatingTab::_reload_classes()
     classes = map;
     const QSignalBlocker blocker(class_combo);
     class_combo->clear();
-    if (classes.isEmpty()) {
+    const bool any = !classes.isEmpty();
+    class_combo->setEnabled(any);
+    btn_open_canvas->setEnabled(any);
+    if (!any) {
         class_combo->addItem(QStringLiteral("Keine Klassen gefunden"));
-        class_combo->setEnabled(false);
         return;
     }
     QStringList names = classes.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(names.begin(), names.end(), code_point_less);
     class_combo->addItems(names);
-    class_combo->setEnabled(true);
     class_combo->setCurrentIndex(0);
+}
+
+void SeatingTab::open_canvas()
+{
+    if (class_combo->currentIndex() < 0 || classes.isEmpty())
+        return;
+    const QString name = class_combo->currentText();
+    current_class = name;
+    const StudentList students = classes.value(name);
+    if (students.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler"),
+                         QStringLiteral("Für diese Klasse sind noch keine Schüler gespeichert."));
+        return;
+    }
+    // Pupils with one first name are told apart within this class only.
+    const ClassMap only_this{{name, students}};
+    const StudentFormatter formatter = [name, only_this](const Student &student) {
+        return format_student_name(student, name, &only_this);
+    };
+    SeatingCanvasDialog dialog(name, students, formatter, this);
+    canvas_runner(dialog);
 }
