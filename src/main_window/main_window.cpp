@@ -8,11 +8,13 @@
 #include "tabs/lists/tab_lists.h"
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/tab_seating.h"
+#include "ui/class_row.h"
 #include "ui/dialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,19 +157,30 @@ void MainWindow::open_settings()
 void MainWindow::open_help()
 {
     const QString manual = resource_path({QStringLiteral("assets"), QStringLiteral("Anleitung_Zufallsgenerator.pdf")});
-    if (QFileInfo::exists(manual))
-        dialogs::open_url(QUrl::fromLocalFile(manual));
-    else
-        dialogs::open_url(QUrl(QString::fromUtf8(WEBSITE_URL)));
+    if (!QFileInfo::exists(manual)) {
+        dialogs::open_link(this, QUrl(QString::fromUtf8(WEBSITE_URL)));
+        return;
+    }
+    if (!dialogs::open_url(QUrl::fromLocalFile(manual))) {
+        dialogs::warning(this, QStringLiteral("Anleitung nicht geöffnet"),
+                         QStringLiteral("Die Anleitung konnte nicht geöffnet werden. Vermutlich ist kein Programm "
+                                        "zum Anzeigen von PDF-Dateien eingerichtet.\n"
+                                        "Bitte die Datei selbst öffnen:\n") +
+                             QDir::toNativeSeparators(manual));
+    }
 }
 
 void MainWindow::show_about()
 {
     const QString name = QString::fromUtf8(APP_NAME);
-    dialogs::information(this, QStringLiteral("Über %1").arg(name),
-                         QStringLiteral("%1\nVersion %2\n\n"
-                                        "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den Unterricht.\n\n"
-                                        "Webseite: %3\n"
-                                        "Rückmeldungen und Fragen: %4")
-                             .arg(name, version, QString::fromUtf8(WEBSITE_URL), QString::fromUtf8(FEEDBACK_EMAIL)));
+    const QString website = QString::fromUtf8(WEBSITE_URL);
+    const QString email = QString::fromUtf8(FEEDBACK_EMAIL);
+    dialogs::information_with_links(this, QStringLiteral("Über %1").arg(name),
+                                    QStringLiteral("%1\nVersion %2\n\n"
+                                                   "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den "
+                                                   "Unterricht.\n\n"
+                                                   "Webseite: %3\n"
+                                                   "Rückmeldungen und Fragen: %4")
+                                        .arg(name, version, website, email),
+                                    {QUrl(website), QUrl(QStringLiteral("mailto:") + email)});
 }

@@ -5,16 +5,23 @@
 #include "scripted_dialogs.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "tabs/groups/tab_groups.h"
+#include "tabs/lists/tab_lists.h"
+#include "tabs/random/draw_animation_dialog.h"
+#include "tabs/random/participant_dialog.h"
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/tab_seating.h"
 #include "test_env.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -269,6 +276,46 @@ private slots:
         QVERIFY(about.text.startsWith(QStringLiteral("Tafelmond – Zufallsgenerator\nVersion 1.7.0\n")));
         QVERIFY(about.text.contains(QString::fromUtf8(WEBSITE_URL)));
         QVERIFY(about.text.contains(QString::fromUtf8(FEEDBACK_EMAIL)));
+        // Both addresses are links, the e-mail one as a new message.
+        QCOMPARE(about.links, (QList<QUrl>{QUrl(QString::fromUtf8(WEBSITE_URL)),
+                                           QUrl(QStringLiteral("mailto:") + QString::fromUtf8(FEEDBACK_EMAIL))}));
+        QVERIFY(dialogs::message_html(about).contains(
+            QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(QString::fromUtf8(FEEDBACK_EMAIL))));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // When the desktop cannot open the manual or the page, the teacher is
+    // told what to open by hand.
+    void help_that_cannot_be_opened_is_reported()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        dialogs.queue_open_result(false);
+        window.open_help();
+        const QString web = QString::fromUtf8(WEBSITE_URL);
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("warning|Webseite nicht geöffnet|Die Webseite konnte nicht im Browser "
+                                            "geöffnet werden.\nBitte diese Adresse selbst im Browser öffnen:\n") +
+                             web});
+
+        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
+        write_bytes(manual, "%PDF-1.4");
+        dialogs.clear();
+        dialogs.queue_open_result(false);
+        window.open_help();
+        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("warning|Anleitung nicht geöffnet|Die Anleitung konnte nicht geöffnet "
+                                            "werden. Vermutlich ist kein Programm zum Anzeigen von PDF-Dateien "
+                                            "eingerichtet.\nBitte die Datei selbst öffnen:\n") +
+                             QDir::toNativeSeparators(manual)});
+        QCOMPARE(dialogs.messages.first().parent, &window);
+
+        // Opened: no message.
+        dialogs.clear();
+        window.open_help();
+        QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

@@ -1,8 +1,16 @@
 #include "scripted_dialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { dialogs::set_backend(this); }
+ScriptedDialogs::ScriptedDialogs()
+{
+    dialogs::set_backend(this);
+    dialogs::forget_last_folder();
+}
 
-ScriptedDialogs::~ScriptedDialogs() { dialogs::set_backend(nullptr); }
+ScriptedDialogs::~ScriptedDialogs()
+{
+    dialogs::set_backend(nullptr);
+    dialogs::forget_last_folder();
+}
 
 QString ScriptedDialogs::problems() const
 {
@@ -15,6 +23,8 @@ QString ScriptedDialogs::problems() const
         out << QStringLiteral("%1 queued save-file answer(s) never asked for").arg(save_files_.size());
     if (!texts_.isEmpty())
         out << QStringLiteral("%1 queued text answer(s) never asked for").arg(texts_.size());
+    if (!open_results_.isEmpty())
+        out << QStringLiteral("%1 queued open result(s) never asked for").arg(open_results_.size());
     return out.join(QStringLiteral("; "));
 }
 
@@ -29,6 +39,7 @@ void ScriptedDialogs::clear()
     open_files_.clear();
     save_files_.clear();
     texts_.clear();
+    open_results_.clear();
     unexpected_.clear();
 }
 
@@ -88,4 +99,10 @@ std::optional<QString> ScriptedDialogs::text_input(QWidget *, const QString &tit
         return std::nullopt;
     }
     return texts_.dequeue();
+}
+
+bool ScriptedDialogs::open_url(const QUrl &url)
+{
+    opened_urls.append(url);
+    return open_results_.isEmpty() ? true : open_results_.dequeue();
 }
