@@ -11,6 +11,10 @@ class SeatingTab : public QWidget, public TabContract
 public:
     explicit SeatingTab(QWidget *parent = nullptr);
 
+    // Keeps the selected class when its pupils are unchanged; otherwise as
+    // _reload_classes.
+    void refresh_classes(const ClassMap &fresh) override;
+
 public slots:
     // Reloads all classes and lists them sorted by code point.
     void _reload_classes();
