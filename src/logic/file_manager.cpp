@@ -153,16 +153,22 @@ qsizetype first_invalid_utf8(const QByteArray &bytes)
     return -1;
 }
 
-int line_number_at(const QByteArray &bytes, qsizetype offset)
+// Line (from 1) and character within that line (from 1) of the byte at
+// `offset`, as a teacher counts them in an editor. Everything before the
+// offset is valid UTF-8, so it decodes into whole characters.
+std::pair<int, int> line_and_column_at(const QByteArray &bytes, qsizetype offset)
 {
     int line = 1;
+    qsizetype line_start = 0;
     for (qsizetype i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n')
+        const bool line_end = bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'));
+        if (line_end) {
             ++line;
-        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
-            ++line;
+            line_start = i + 1;
+        }
     }
-    return line;
+    const QString before = QString::fromUtf8(bytes.mid(line_start, offset - line_start));
+    return {line, int(before.toUcs4().size()) + 1};
 }
 
 QStringList split_lines(const QString &text)
@@ -229,12 +235,14 @@ bool load_csv(const QString &path, StudentList &students, QString *error)
     }
     const qsizetype bad = first_invalid_utf8(bytes);
     if (bad >= 0) {
-        if (error)
-            *error = QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: Zeile %1 enthält an Byte-Position %2 "
-                                    "ein ungültiges Zeichen. Bitte die Liste in der Tabellenkalkulation "
+        if (error) {
+            const auto [line, column] = line_and_column_at(bytes, bad);
+            *error = QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: ungültiges Zeichen in "
+                                    "Zeile %1, Zeichen %2. Bitte die Liste in der Tabellenkalkulation "
                                     "als „CSV UTF-8“ speichern und erneut importieren.")
-                         .arg(line_number_at(bytes, bad))
-                         .arg(bad + 1);
+                         .arg(line)
+                         .arg(column);
+        }
         return false;
     }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 ClassRow make_class_row(QWidget *parent)
 {
@@ -36,6 +37,28 @@ bool fill_classes(ClassMap &classes, QComboBox *combo)
         combo->addItem(name);
     }
     return !records.isEmpty();
+}
+
+ClassMap class_map_from(const QList<ClassRecord> &records)
+{
+    ClassMap classes;
+    for (const ClassRecord &record : records)
+        classes.insert(record.display_name(), record.students());
+    return classes;
+}
+
+ClassMap read_saved_class_map()
+{
+    return class_map_from(load_saved_classes());
+}
+
+QStringList class_names_in_store_order(const ClassMap &classes)
+{
+    QStringList names = classes.keys();
+    auto file_name = [](const QString &name) { return (name + QStringLiteral(".json")).toUcs4(); };
+    std::sort(names.begin(), names.end(),
+              [&file_name](const QString &a, const QString &b) { return file_name(a) < file_name(b); });
+    return names;
 }
 
 QString class_count_text(int count) { return QStringLiteral("Schüler in dieser Klasse: %1").arg(count); }

@@ -26,5 +26,14 @@ ClassRow make_class_row(QWidget *parent);
 // Returns false when there is no saved class at all.
 bool fill_classes(ClassMap &classes, QComboBox *combo);
 
+// The saved classes as the class row reads them: the class name (or
+// "Unbenannt") to its pupils; a later record of the same name wins.
+ClassMap read_saved_class_map();
+ClassMap class_map_from(const QList<ClassRecord> &records);
+
+// The names of `classes` in the order the class store delivers their files:
+// by file name, which is the class name followed by ".json".
+QStringList class_names_in_store_order(const ClassMap &classes);
+
 // "Schüler in dieser Klasse: {count}"
 QString class_count_text(int count);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
@@ -24,9 +25,42 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
 
 void ClassTab::load_classes()
 {
-    const bool any = fill_classes(classes, class_combo);
+    fill_classes(classes, class_combo);
+    _select_first_class();
+}
+
+void ClassTab::load_classes_from(ClassMap fresh)
+{
+    {
+        const QSignalBlocker blocker(class_combo);
+        classes = std::move(fresh);
+        class_combo->clear();
+        class_combo->addItems(class_names_in_store_order(classes));
+    }
+    _select_first_class();
+}
+
+void ClassTab::refresh_classes(const ClassMap &fresh)
+{
+    const bool unchanged = current_class && classes.contains(*current_class) && fresh.contains(*current_class) &&
+                           fresh.value(*current_class) == classes.value(*current_class);
+    if (!unchanged) {
+        load_classes_from(fresh);
+        return;
+    }
+    // Only the list of classes changes; the class change handler does not
+    // run, so the tab's results stay.
+    const QSignalBlocker blocker(class_combo);
+    classes = fresh;
+    class_combo->clear();
+    class_combo->addItems(class_names_in_store_order(classes));
+    class_combo->setCurrentIndex(class_combo->findText(*current_class, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void ClassTab::_select_first_class()
+{
     on_class_changed(-1);
-    if (!any) {
+    if (class_combo->count() == 0) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
         return;
     }

@@ -19,15 +19,26 @@ public:
     QVBoxLayout *main_layout = nullptr;
     QLabel *info_label = nullptr;
 
+    // Keeps the chosen class and the tab's results when that class is
+    // unchanged in `fresh`; otherwise load_classes_from(fresh).
+    void refresh_classes(const ClassMap &fresh) override;
+
 public slots:
     // Reloads every saved class and selects the first one.
     void load_classes();
+    // The same with classes already read: resets the tab, lists `classes`
+    // in the store's order and selects the first one.
+    void load_classes_from(ClassMap classes);
     void on_class_changed(int index);
 
 protected:
     // Called on every load and every class change, after current_class is set.
     virtual void reset_tool_state() {}
-    // Called by load_classes after the classes are read, before the first
-    // class is selected.
+    // Called by load_classes and load_classes_from after the classes are
+    // read, before the first class is selected.
     virtual void after_classes_loaded() {}
+
+private:
+    // The end of every load, once `classes` and the chooser are filled.
+    void _select_first_class();
 };

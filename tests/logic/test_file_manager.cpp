@@ -94,6 +94,34 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // The position names the line and the character within it, as an editor
+    // counts them; umlauts before the bad byte count as one character each.
+    void csv_not_utf8_names_line_and_character_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Latin-1 ü on line 2") << QByteArray("Name;Vorname\nM\xfcller;Jan;m\n") << "Zeile 2, Zeichen 2";
+        QTest::newRow("after UTF-8 umlauts and ß")
+            << QByteArray("Name;Vorname\nGroß;Jörg\nÖzdemir;J\xf6rg;m\n") << "Zeile 3, Zeichen 10";
+        QTest::newRow("CRLF and lone CR line ends")
+            << QByteArray("Abel;Pia\r\nBeck;Lia\rKaya;Ay\237e\r\n") << "Zeile 3, Zeichen 8";
+        QTest::newRow("first character of line 1") << QByteArray("\xc4hrens;Ben\n") << "Zeile 1, Zeichen 1";
+        QTest::newRow("truncated sequence at the end") << QByteArray("Berg;Ida\nSa\xc3") << "Zeile 2, Zeichen 3";
+    }
+    void csv_not_utf8_names_line_and_character()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        TempBase base;
+        StudentList students;
+        QString error;
+        QVERIFY(!load_csv(write_csv(base, content), students, &error));
+        QCOMPARE(error, QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: ungültiges Zeichen in %1. "
+                                       "Bitte die Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und "
+                                       "erneut importieren.")
+                            .arg(where));
+    }
+
     void class_file_bytes_on_disk()
     {
         TempBase base;

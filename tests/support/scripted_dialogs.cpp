@@ -1,8 +1,16 @@
 #include "scripted_dialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { dialogs::set_backend(this); }
+ScriptedDialogs::ScriptedDialogs()
+{
+    dialogs::set_backend(this);
+    dialogs::forget_last_folder();
+}
 
-ScriptedDialogs::~ScriptedDialogs() { dialogs::set_backend(nullptr); }
+ScriptedDialogs::~ScriptedDialogs()
+{
+    dialogs::set_backend(nullptr);
+    dialogs::forget_last_folder();
+}
 
 QString ScriptedDialogs::problems() const
 {
@@ -17,6 +25,8 @@ QString ScriptedDialogs::problems() const
         out << QStringLiteral("%1 queued text answer(s) never asked for").arg(texts_.size());
     if (!items_.isEmpty())
         out << QStringLiteral("%1 queued item answer(s) never asked for").arg(items_.size());
+    if (!open_results_.isEmpty())
+        out << QStringLiteral("%1 queued open result(s) never asked for").arg(open_results_.size());
     return out.join(QStringLiteral("; "));
 }
 
@@ -33,6 +43,7 @@ void ScriptedDialogs::clear()
     save_files_.clear();
     texts_.clear();
     items_.clear();
+    open_results_.clear();
     unexpected_.clear();
 }
 
@@ -108,4 +119,10 @@ std::optional<QString> ScriptedDialogs::item_input(const dialogs::ItemRequest &r
         return std::nullopt;
     }
     return answer;
+}
+
+bool ScriptedDialogs::open_url(const QUrl &url)
+{
+    opened_urls.append(url);
+    return open_results_.isEmpty() ? true : open_results_.dequeue();
 }

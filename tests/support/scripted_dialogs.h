@@ -9,7 +9,8 @@
 
 // A dialog backend for tests: records every message, file dialog, input
 // dialog and opened address, and answers from queues the test fills.
-// Installs itself on construction and uninstalls on destruction.
+// Installs itself on construction and uninstalls on destruction; file
+// dialogs start from a clean run (no folder remembered).
 //
 // Plain messages whose only button is OK need no queued answer. A question,
 // file dialog or input dialog without a queued answer is recorded as a
@@ -26,6 +27,9 @@ public:
     void queue_text(const std::optional<QString> &text) { texts_.enqueue(text); }
     // An item answer must be one of the offered entries (or nothing: cancel).
     void queue_item(const std::optional<QString> &item) { items_.enqueue(item); }
+    // Whether the desktop manages to open the next address; it does when
+    // nothing is queued.
+    void queue_open_result(bool opened) { open_results_.enqueue(opened); }
 
     // Called while a message is "shown", before it is answered.
     std::function<void(const dialogs::Message &)> on_message;
@@ -52,7 +56,7 @@ public:
     std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                       const QString &text) override;
     std::optional<QString> item_input(const dialogs::ItemRequest &request) override;
-    void open_url(const QUrl &url) override { opened_urls.append(url); }
+    bool open_url(const QUrl &url) override;
 
 private:
     QQueue<QMessageBox::StandardButton> buttons_;
@@ -60,5 +64,6 @@ private:
     QQueue<QString> save_files_;
     QQueue<std::optional<QString>> texts_;
     QQueue<std::optional<QString>> items_;
+    QQueue<bool> open_results_;
     QStringList unexpected_;
 };

@@ -117,6 +117,7 @@ void TabLists::save_class_clicked()
                           QStringLiteral("Die Klasse '%1' konnte nicht gespeichert werden:\n%2").arg(name, error));
         return;
     }
+    emit class_saved(name);
     dialogs::information(this, QStringLiteral("Gespeichert"), QStringLiteral("Klasse '%1' wurde gespeichert.").arg(name));
     reload_saved_classes();
 }

@@ -104,3 +104,17 @@ void SeatingTab::open_canvas()
     SeatingCanvasDialog dialog(name, students, formatter, this);
     canvas_runner(dialog);
 }
+
+void SeatingTab::refresh_classes(const ClassMap &)
+{
+    // This tab reads class files by its own, wider rule (other member names),
+    // so it reloads them itself rather than take the shared map.
+    const QString chosen = class_combo->isEnabled() ? class_combo->currentText() : QString();
+    const std::optional<StudentList> pupils =
+        classes.contains(chosen) ? std::optional<StudentList>(classes.value(chosen)) : std::nullopt;
+    _reload_classes();
+    if (!pupils || !classes.contains(chosen) || classes.value(chosen) != *pupils)
+        return;
+    const QSignalBlocker blocker(class_combo);
+    class_combo->setCurrentIndex(class_combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}

@@ -24,6 +24,10 @@ public:
     // is needed.
     std::function<void(SeatingCanvasDialog &)> canvas_runner;
 
+    // Keeps the selected class when its pupils are unchanged; otherwise as
+    // _reload_classes.
+    void refresh_classes(const ClassMap &fresh) override;
+
 public slots:
     // Reloads all classes and lists them sorted by code point.
     void _reload_classes();
