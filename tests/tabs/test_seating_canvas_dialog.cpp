@@ -563,6 +563,17 @@ private slots:
         const ScreenFit fit = fit_dialog_to_screen(QSize(900, 700), QSize(800, 550), d.screen()->availableGeometry());
         QCOMPARE(d.maximumSize(), fit.maximum);
         QCOMPARE(d.size(), fit.size);
+        // The test screen is short (like a projector): nothing overlaps,
+        // the view keeps its height and the rule box scrolls instead.
+        auto below = [&d](QWidget *upper, QWidget *lower) {
+            const QRect a(upper->mapTo(&d, QPoint()), upper->size()), b(lower->mapTo(&d, QPoint()), lower->size());
+            return a.bottom() < b.top();
+        };
+        QVERIFY(below(d.info_label, d.middle_area));
+        QVERIFY(below(d.middle_area, d.hint_label));
+        QVERIFY(below(d.hint_label, d.btn_close));
+        QVERIFY(d.btn_close->mapTo(&d, QPoint(0, d.btn_close->height())).y() <= d.height());
+        QVERIFY(d.view->height() >= 380);
 
         // The whole room is in sight and fills the view in one direction.
         auto room_in_view = [&d] { return d.view->mapFromScene(d.scene->sceneRect()).boundingRect(); };

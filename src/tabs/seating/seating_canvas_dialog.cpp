@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -67,9 +68,20 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     view->setMinimumHeight(380);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(view, 1);
-
-    _build_constraints_ui(layout);
+    // On a short screen (projectors) the view and the rule box do not fit
+    // above the hint and the buttons; they scroll then instead of
+    // overlapping. With room enough no scroll bar shows.
+    auto *middle = new QWidget;
+    auto *middle_layout = new QVBoxLayout(middle);
+    middle_layout->setContentsMargins(0, 0, 0, 0);
+    middle_layout->addWidget(view, 1);
+    _build_constraints_ui(middle_layout);
+    middle_area = new QScrollArea(this);
+    middle_area->setWidgetResizable(true);
+    middle_area->setFrameShape(QFrame::NoFrame);
+    middle_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    middle_area->setWidget(middle);
+    layout->addWidget(middle_area, 1);
 
     hint_label = make_styled_label(
         QStringLiteral("Eine ausführlichere Schritt-für-Schritt-Erklärung findest du im PDF-Handbuch\n"
@@ -134,7 +146,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
 
 void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
 {
-    auto *box = new QWidget(this);
+    auto *box = new QWidget;
     auto *box_layout = new QVBoxLayout(box);
     box_layout->setContentsMargins(0, 6, 0, 6);
 
@@ -352,6 +364,7 @@ void SeatingCanvasDialog::show_legend_dialog()
     auto *label = new QLabel(QString::fromUtf8(SEATING_LEGEND_TEXT), &dialog);
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(label);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

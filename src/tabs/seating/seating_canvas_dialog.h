@@ -19,6 +19,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class RoomView;
 
@@ -73,6 +74,8 @@ public:
     QListWidget *list_rules = nullptr;
     QPushButton *btn_remove_rule = nullptr;
     QLabel *hint_label = nullptr;
+    // Holds the view and the rule box; scrolls only on short screens.
+    QScrollArea *middle_area = nullptr;
     QPushButton *btn_add_single = nullptr;
     QPushButton *btn_add_double = nullptr;
     QPushButton *btn_rotate_left = nullptr;
