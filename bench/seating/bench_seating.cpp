@@ -106,16 +106,26 @@ int main(int argc, char **argv)
                 full.median_us <= 5000.0 ? "met" : "MISSED");
 
     // Classes of 40 in realistic rooms: how much of the search bound do
-    // they use? Some rooms are full (no seat to spare), some have rules
-    // that leave no seating for everybody.
-    std::printf("\nClasses of 40, 20-24 double desks, 0-60 rules, 0-8 fixed seats (%d rooms)\n", runs * 5);
+    // they use? Rooms of 19-22 desks (some single, some with the neighbour
+    // seat left free or a seat free for good), 0-8 fixed pupils, up to 160
+    // rules: some rooms are full, some too small, some leave no seating for
+    // everybody.
+    std::printf("\nClasses of 40, 19-22 desks, 0-160 rules, 0-8 fixed seats (%d rooms)\n", runs * 10);
     long long most_work = 0;
     int searched = 0, bound_hit = 0, left_out = 0;
     double slowest_us = 0;
-    for (int run = 0; run < runs * 5; ++run) {
+    for (int run = 0; run < runs * 10; ++run) {
         std::mt19937_64 room_gen(run);
         auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(room_gen); };
-        const Room room = make_room(room_gen, 40, roll(20, 24), roll(0, 60), roll(0, 8));
+        Room room = make_room(room_gen, 40, roll(19, 22), roll(0, 160), roll(0, 8));
+        for (Desk &desk : room.desks) {
+            if (!desk.any_fixed() && roll(0, 9) == 0)
+                desk = make_single_desk();
+            else if (roll(0, 15) == 0)
+                desk.only_one_seat = true;
+            else if (!desk.any_fixed() && roll(0, 20) == 0)
+                desk.seats[0].blocked = true;
+        }
         SeatingRng rng(run);
         const auto start = std::chrono::steady_clock::now();
         const SeatingDraw result = draw_seating(room.desks, room.rules, room.pupils, rng);
@@ -131,15 +141,20 @@ int main(int argc, char **argv)
     std::printf("  most seat checks in one draw: %lld of %lld (%.2f %%), slowest draw %.1f µs\n", most_work,
                 SEARCH_WORK_BOUND, 100.0 * double(most_work) / double(SEARCH_WORK_BOUND), slowest_us);
 
-    // Three pupils who may sit only beside each other in a full room: no
-    // seating seats everybody, and the search has to look hard to know.
+    // Two groups of three who may sit only among themselves, in a full
+    // room: no seating seats everybody, and the pruning cannot see it, so
+    // the search runs into its bound. This is the longest a teacher waits.
     Room odd;
     odd.pupils = class_of(40);
     for (int d = 0; d < 20; ++d)
         odd.desks << make_double_desk();
-    for (int a = 0; a < 3; ++a) {
-        for (int b = 3; b < 40; ++b)
-            odd.rules.insert(normalize_pair(odd.pupils[a], odd.pupils[b]));
+    for (int group = 0; group < 2; ++group) {
+        for (int a = group * 3; a < group * 3 + 3; ++a) {
+            for (int b = 0; b < 40; ++b) {
+                if (b / 3 != group)
+                    odd.rules.insert(normalize_pair(odd.pupils[a], odd.pupils[b]));
+            }
+        }
     }
     std::vector<double> bound_times;
     for (int run = 0; run < 5; ++run) {
@@ -149,8 +164,8 @@ int main(int argc, char **argv)
         const auto end = std::chrono::steady_clock::now();
         bound_times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         if (run == 0)
-            std::printf("\nAdversarial: 40 pupils on 40 seats, 3 of them may sit only beside each other\n"
-                        "  left out %lld, bound hit %s, seat checks %lld\n",
+            std::printf("\nAdversarial: 40 pupils on 40 seats, two groups of 3 who may sit only among themselves "
+                        "(222 rules)\n  left out %lld, bound hit %s, seat checks %lld\n",
                         static_cast<long long>(result.unseated.size()), result.search.bound_hit ? "yes" : "no",
                         result.search.work);
     }

@@ -88,7 +88,7 @@ struct SeatingDraw
 // Seat checks the search may spend before it gives up. A check tests one
 // pupil against one seat's neighbours; see the issue note for why a class
 // of 40 never comes near it.
-inline constexpr long long SEARCH_WORK_BOUND = 20'000'000;
+inline constexpr long long SEARCH_WORK_BOUND = 4'000'000;
 
 struct DrawOptions
 {
