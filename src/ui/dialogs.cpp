@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLabel>
 
 namespace dialogs {
 
@@ -31,12 +30,11 @@ public:
     {
         QMessageBox box(icon_for(m.kind), m.title, m.text, m.buttons, m.parent);
         box.setTextFormat(Qt::PlainText);
-        if (!m.informative.isEmpty()) {
+        if (!m.informative.isEmpty())
             box.setInformativeText(m.informative);
-            // Qt guesses the informative text's format on its own.
-            if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-                label->setTextFormat(Qt::PlainText);
-        }
+        // Qt guesses the informative text's format on its own.
+        if (auto *informative = box.findChild<QWidget *>(QStringLiteral("qt_msgbox_informativelabel")))
+            informative->setProperty("textFormat", int(Qt::PlainText));
         if (m.default_button != QMessageBox::NoButton)
             box.setDefaultButton(m.default_button);
         const int result = box.exec();

@@ -8,7 +8,7 @@
 
 // The real message box, briefly on screen: text from pupils and files must
 // never be read as markup.
-class TestDialogs : public QObject
+class TestMessageBox : public QObject
 {
     Q_OBJECT
 
@@ -33,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogs)
-#include "test_dialogs.moc"
+QTEST_MAIN(TestMessageBox)
+#include "test_message_box.moc"
