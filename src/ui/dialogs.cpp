@@ -62,6 +62,9 @@ public:
             show_links(box, m);
         if (!m.informative.isEmpty())
             box.setInformativeText(m.informative);
+        // Qt guesses the informative text's format on its own.
+        if (auto *informative = box.findChild<QWidget *>(QStringLiteral("qt_msgbox_informativelabel")))
+            informative->setProperty("textFormat", int(Qt::PlainText));
         if (m.default_button != QMessageBox::NoButton)
             box.setDefaultButton(m.default_button);
         const int result = box.exec();

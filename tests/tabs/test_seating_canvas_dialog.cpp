@@ -138,11 +138,9 @@ private slots:
         QCOMPARE(action_texts(d.more_menu->actions()),
                  (QStringList{"Ausgewählte Tische löschen", "Alle Tische entfernen", "Sitzplan speichern…",
                               "Sitzplan laden…", "Sitzplan als PDF speichern…"}));
-        // Not built yet, so not offered.
-        QVERIFY(!d.btn_assign->isEnabled());
-        for (QAction *action : {d.act_save, d.act_load, d.act_print})
-            QVERIFY(!action->isEnabled());
-        QVERIFY(d.act_delete_selected->isEnabled() && d.act_clear_all->isEnabled());
+        QVERIFY(d.btn_assign->isEnabled());
+        for (QAction *action : d.more_menu->actions())
+            QVERIFY(action->isEnabled());
 
         // The rule box: choosers by code point, no rule list yet.
         QCOMPARE(texts(d.combo_child_a), (QStringList{"Anna", "Ben", "Cem", "Zoe", "Ärne"}));

@@ -4,10 +4,13 @@
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
 #include "tabs/seating/seat_rules.h"
+#include "tabs/seating/seating_plan_file.h"
+#include "tabs/seating/seating_plan_pdf.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 
 ScreenFit fit_dialog_to_screen(const QSize &current, const QSize &minimum, const QRect &available)
 {
@@ -99,8 +103,6 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         button_row->addWidget(button);
     button_row->addStretch(1);
     btn_assign = new QPushButton(QStringLiteral("Zufällig zuweisen"), this);
-    // The random seating is not part of this editor yet.
-    btn_assign->setEnabled(false);
     btn_close = new QPushButton(QStringLiteral("Schließen"), this);
     btn_more = new QPushButton(QStringLiteral("Weitere Aktionen …"), this);
     more_menu = new QMenu(btn_more);
@@ -109,9 +111,6 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     act_save = more_menu->addAction(QStringLiteral("Sitzplan speichern…"));
     act_load = more_menu->addAction(QStringLiteral("Sitzplan laden…"));
     act_print = more_menu->addAction(QStringLiteral("Sitzplan als PDF speichern…"));
-    // Plan files and the plan PDF are not part of this editor yet.
-    for (QAction *action : {act_save, act_load, act_print})
-        action->setEnabled(false);
     btn_more->setMenu(more_menu);
     for (QPushButton *button : {btn_assign, btn_close, btn_more})
         button_row->addWidget(button);
@@ -129,6 +128,10 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
     connect(act_delete_selected, &QAction::triggered, this, &SeatingCanvasDialog::delete_selected_desks);
     connect(act_clear_all, &QAction::triggered, this, &SeatingCanvasDialog::_clear_all_desks);
+    connect(btn_assign, &QPushButton::clicked, this, &SeatingCanvasDialog::assign_random);
+    connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
+    connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
+    connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
     connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
     // The zoom depends on the view's size only; refitting on every resize
     // keeps the whole room in sight when the rule list appears or the
@@ -137,6 +140,11 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
 
     legend_runner = [](QDialog &dialog) { dialog.exec(); };
     blocked_seats_runner = [](BlockedSeatsDialog &dialog) { return dialog.exec(); };
+    make_generator = [] { return new_seating_generator(); };
+    // Timers belong to the editor, so they die with it.
+    schedule = [this](int delay_ms, std::function<void()> step) {
+        QTimer::singleShot(delay_ms, this, std::move(step));
+    };
 
     _rebuild_forbidden_names();
 
@@ -337,6 +345,8 @@ void SeatingCanvasDialog::rotate_right()
 
 void SeatingCanvasDialog::_remove_desk(DeskItem *desk)
 {
+    // A running reveal must never touch a removed desk.
+    std::replace(reveal_.desks.begin(), reveal_.desks.end(), desk, static_cast<DeskItem *>(nullptr));
     scene->removeItem(desk);
     delete desk;
 }
@@ -392,4 +402,311 @@ void SeatingCanvasDialog::_adjust_size_to_screen()
     setMaximumSize(fit.maximum);
     resize(fit.size);
     move(fit.top_left);
+}
+
+// ---------------------------------------------------------------- random seating
+
+namespace {
+
+QString unseated_text(int count)
+{
+    return QStringLiteral("Aufgrund der eingestellten Regeln, blockierten Plätze oder begrenzter Sitze konnten %1 "
+                          "Kind(er) nicht im Sitzplan platziert werden.")
+        .arg(count);
+}
+
+void print_error(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+const QString PLAN_FILE_FILTER = QStringLiteral("Sitzplan-Dateien (*.json);;Alle Dateien (*.*)");
+
+} // namespace
+
+void SeatingCanvasDialog::assign_random()
+{
+    if (_assign_in_progress)
+        return;
+    const QList<DeskItem *> desks = desk_items();
+    QList<Desk> plain;
+    for (const DeskItem *desk : desks)
+        plain.append(desk->desk());
+    QStringList pupils;
+    for (const Student &student : students)
+        pupils.append(format_student(student));
+    SeatingRng rng = make_generator();
+    const SeatingDraw draw = draw_seating(plain, forbidden_pairs, pupils, rng);
+    switch (draw.outcome) {
+    case DrawOutcome::NoDesks:
+        dialogs::warning(this, QStringLiteral("Keine Tische"),
+                         QStringLiteral("Es sind noch keine Tische angelegt.\nBitte zuerst Tische hinzufügen."));
+        return;
+    case DrawOutcome::NoSeats:
+        dialogs::warning(this, QStringLiteral("Keine Sitzplätze"),
+                         QStringLiteral("Es konnten keine Sitzplätze ermittelt werden."));
+        return;
+    case DrawOutcome::AllFixed:
+        for (DeskItem *desk : desks)
+            desk->clear_assigned();
+        dialogs::information(this, QStringLiteral("Keine freien Schüler"),
+                             QStringLiteral("Alle Schüler sind bereits als feste Plätze zugewiesen."));
+        return;
+    case DrawOutcome::NoFreeSeats:
+        dialogs::information(this, QStringLiteral("Keine freien Plätze"),
+                             QStringLiteral("Es sind keine freien Plätze für Zufallszuweisungen vorhanden.\n"
+                                            "Eventuell sind alle Plätze fest, blockiert oder durch "
+                                            "„Nebenplatz freilassen“ belegt."));
+        return;
+    case DrawOutcome::Drawn:
+        break;
+    }
+    for (DeskItem *desk : desks)
+        desk->clear_assigned();
+    _start_assign_animation(desks, draw);
+}
+
+void SeatingCanvasDialog::_later(int delay_ms, std::function<void()> step)
+{
+    schedule(delay_ms, [this, generation = reveal_generation_, step = std::move(step)] {
+        if (generation == reveal_generation_)
+            step();
+    });
+}
+
+void SeatingCanvasDialog::_start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw)
+{
+    _assign_in_progress = true;
+    ++reveal_generation_;
+    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details};
+    _assign_step_index = -1; // names not started
+    for (DeskItem *desk : reveal_.desks) {
+        desk->set_glow(false);
+        desk->set_blink_stage(1);
+    }
+    for (const int stage : {2, 3}) {
+        _later(BLINK_STEP_MS * (stage - 1), [this, stage] {
+            for (DeskItem *desk : reveal_.desks) {
+                if (desk)
+                    desk->set_blink_stage(stage);
+            }
+        });
+    }
+    _later(NAMES_START_MS, [this] {
+        for (DeskItem *desk : reveal_.desks) {
+            if (!desk)
+                continue;
+            desk->set_blink_stage(0);
+            desk->clear_assigned();
+        }
+        _assign_step_index = 0;
+        _run_assign_steps();
+    });
+}
+
+void SeatingCanvasDialog::_run_assign_steps()
+{
+    if (_assign_step_index >= reveal_.steps.size()) {
+        _finish_assignment();
+        return;
+    }
+    const RevealStep &step = reveal_.steps[_assign_step_index];
+    DeskItem *desk = reveal_.desks.value(step.seat.desk);
+    // Seats may have become fixed or free while the reveal ran.
+    if (desk && desk->fixed_name(step.seat.seat).isEmpty() && !desk->is_blocked(step.seat.seat))
+        desk->set_assigned_name(step.seat.seat, step.name);
+    ++_assign_step_index;
+    _later(NAME_STEP_MS, [this] { _run_assign_steps(); });
+}
+
+void SeatingCanvasDialog::_finish_assignment()
+{
+    for (DeskItem *desk : reveal_.desks) {
+        if (desk)
+            desk->set_glow(true);
+    }
+    _later(GLOW_MS, [this] {
+        for (DeskItem *desk : reveal_.desks) {
+            if (desk)
+                desk->set_glow(false);
+        }
+    });
+    if (!reveal_.unseated.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"),
+                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, reveal_.details);
+    }
+    _assign_in_progress = false;
+}
+
+void SeatingCanvasDialog::_complete_reveal_now()
+{
+    if (!_assign_in_progress)
+        return;
+    ++reveal_generation_;
+    for (DeskItem *desk : reveal_.desks) {
+        if (!desk)
+            continue;
+        desk->set_blink_stage(0);
+        desk->set_glow(false);
+        if (_assign_step_index < 0)
+            desk->clear_assigned();
+    }
+    for (int i = std::max(_assign_step_index, 0); i < reveal_.steps.size(); ++i) {
+        const RevealStep &step = reveal_.steps[i];
+        DeskItem *desk = reveal_.desks.value(step.seat.desk);
+        if (desk && desk->fixed_name(step.seat.seat).isEmpty() && !desk->is_blocked(step.seat.seat))
+            desk->set_assigned_name(step.seat.seat, step.name);
+    }
+    _assign_step_index = int(reveal_.steps.size());
+    _assign_in_progress = false;
+}
+
+// ---------------------------------------------------------------- plan files
+
+ordered_json SeatingCanvasDialog::_export_layout_to_dict() const
+{
+    return plan_document(class_name, students, current_plan());
+}
+
+void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan)
+{
+    _clear_all_desks();
+    for (const Desk &desk : plan.desks)
+        add_desk(desk);
+    forbidden_pairs = plan.forbidden_pairs;
+    _refresh_rules_display();
+    _fit_view();
+}
+
+bool SeatingCanvasDialog::_save_plan_impl(QString *error)
+{
+    const QString path =
+        dialogs::get_save_file_name(this, QStringLiteral("Sitzplan speichern"), QString(), PLAN_FILE_FILTER);
+    if (path.isEmpty())
+        return true;
+    return write_plan_file(path, _export_layout_to_dict(), error);
+}
+
+void SeatingCanvasDialog::save_plan()
+{
+    QString error;
+    if (_save_plan_impl(&error))
+        return;
+    print_error(error);
+    dialogs::critical(this, QStringLiteral("Fehler beim Speichern"),
+                      QStringLiteral("Der Sitzplan konnte nicht gespeichert werden.\n\nDetails:\n%1").arg(error));
+}
+
+bool SeatingCanvasDialog::_load_plan_impl(QString *error)
+{
+    const QString path =
+        dialogs::get_open_file_name(this, QStringLiteral("Sitzplan laden"), QString(), PLAN_FILE_FILTER);
+    if (path.isEmpty())
+        return true;
+    // The whole file is checked before the editor changes.
+    const std::optional<SeatingPlan> plan = read_plan_file(path, error);
+    if (!plan)
+        return false;
+    _load_layout_from_data(*plan);
+    return true;
+}
+
+void SeatingCanvasDialog::load_plan()
+{
+    QString error;
+    if (_load_plan_impl(&error))
+        return;
+    print_error(error);
+    dialogs::critical(this, QStringLiteral("Fehler beim Laden"),
+                      QStringLiteral("Der Sitzplan konnte nicht geladen werden.\n\nDetails:\n%1").arg(error));
+}
+
+void SeatingCanvasDialog::print_plan()
+{
+    const QString proposed =
+        class_name.isEmpty() ? QStringLiteral("Sitzplan.pdf") : QStringLiteral("Sitzplan_%1.pdf").arg(class_name);
+    const QString path = dialogs::get_save_file_name(this, QStringLiteral("Sitzplan als PDF speichern"), proposed,
+                                                     QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*.*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!write_seating_pdf(*scene, path, &error)) {
+        dialogs::critical(this, QStringLiteral("Fehler beim PDF-Export"),
+                          QStringLiteral("Beim Erstellen der PDF-Datei ist ein Fehler aufgetreten:\n%1").arg(error));
+        return;
+    }
+    dialogs::information(this, QStringLiteral("PDF gespeichert"),
+                         QStringLiteral("Der Sitzplan wurde als PDF gespeichert:\n%1\n\nDu kannst die Datei in "
+                                        "deinem PDF-Programm öffnen und von dort aus drucken.")
+                             .arg(path));
+}
+
+// ---------------------------------------------------------------- the class's own plan
+
+void SeatingCanvasDialog::keep_plan_for_class()
+{
+    const QString problem = class_name_problem(class_name);
+    if (!problem.isEmpty()) {
+        print_line(QStringLiteral("Der Sitzplan der Klasse %1 wird nicht gespeichert: %2").arg(class_name, problem));
+        return;
+    }
+    const StoredPlan stored = load_class_plan(class_name);
+    switch (stored.state) {
+    case StoredPlan::State::None:
+        break;
+    case StoredPlan::State::Loaded:
+        _clear_all_desks();
+        // Added from the last desk to the first, so the order stays.
+        for (qsizetype i = stored.plan.desks.size() - 1; i >= 0; --i)
+            add_desk(stored.plan.desks[i]);
+        forbidden_pairs = stored.plan.forbidden_pairs;
+        _refresh_rules_display();
+        _fit_view();
+        break;
+    case StoredPlan::State::Damaged: {
+        QString text = QStringLiteral("Der gespeicherte Sitzplan der Klasse „%1“ konnte nicht gelesen werden. "
+                                      "Der Editor beginnt mit einem leeren Raum.\n\n")
+                           .arg(class_name);
+        if (stored.kept_as.isEmpty()) {
+            // It could not be moved aside: leave it alone for this opening.
+            text += QStringLiteral("Damit die Datei erhalten bleibt, wird der Sitzplan diesmal nicht automatisch "
+                                   "gespeichert.\n\nDatei:\n%1")
+                        .arg(QDir::toNativeSeparators(stored_plan_path(class_name)));
+        } else {
+            text += QStringLiteral("Die Datei wurde aufbewahrt als:\n%1").arg(QDir::toNativeSeparators(stored.kept_as));
+        }
+        text += QStringLiteral("\n\nDetails:\n%1").arg(stored.details);
+        // Shown once the editor is on screen.
+        QTimer::singleShot(0, this, [this, text] {
+            dialogs::warning(this, QStringLiteral("Gespeicherter Sitzplan nicht lesbar"), text);
+        });
+        if (stored.kept_as.isEmpty())
+            return;
+        break;
+    }
+    }
+    store_on_close = true;
+}
+
+void SeatingCanvasDialog::done(int result)
+{
+    // Closing during the reveal keeps the whole draw.
+    _complete_reveal_now();
+    if (store_on_close) {
+        QString error;
+        if (!store_class_plan(class_name, students, current_plan(), &error)) {
+            print_error(error);
+            const auto answer = dialogs::question(
+                this, QStringLiteral("Sitzplan nicht gespeichert"),
+                QStringLiteral("Der Sitzplan der Klasse „%1“ konnte nicht gespeichert werden:\n%2\n\n"
+                               "Trotzdem schließen? Der Sitzplan ist dann beim nächsten Öffnen nicht mehr da.")
+                    .arg(class_name, error),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+    }
+    QDialog::done(result);
 }

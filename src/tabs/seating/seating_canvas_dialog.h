@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "tabs/seating/seat_assignment.h"
 #include "tabs/seating/seating_plan.h"
 
 #include <QDialog>
@@ -96,12 +97,45 @@ public:
     std::function<void(QDialog &)> legend_runner;
     std::function<int(BlockedSeatsDialog &)> blocked_seats_runner;
 
+    // Where the random seating gets its generator: a new one per draw,
+    // seeded from the operating system. Tests give a fixed seed.
+    std::function<SeatingRng()> make_generator;
+    // How the reveal waits: runs `step` after `delay_ms` unless the editor
+    // is gone by then. Tests drive a clock of their own.
+    std::function<void(int delay_ms, std::function<void()> step)> schedule;
+
+    // True from the click on "Zufällig zuweisen" until the reveal has ended
+    // and its report is closed; further clicks are ignored meanwhile.
+    bool _assign_in_progress = false;
+    // The next name of the reveal.
+    int _assign_step_index = 0;
+
+    // The reveal's times in ms from the click.
+    static constexpr int BLINK_STEP_MS = 120;  // stages 1, 2, 3 at 0, 120, 240
+    static constexpr int NAMES_START_MS = 360; // names from here ...
+    static constexpr int NAME_STEP_MS = 80;    // ... one every 80 ms
+    static constexpr int GLOW_MS = 320;
+
     // The desks in desk order (the desk added last first).
     QList<DeskItem *> desk_items() const;
     // Desks (in desk order, with position and rotation) and rules as plain data.
     SeatingPlan current_plan() const;
     // Puts a desk made from plain data into the room, at its own position.
     DeskItem *add_desk(const Desk &desk);
+
+    // The plan-file document of the editor (no drawn names).
+    ordered_json _export_layout_to_dict() const;
+    // Replaces desks and rules by those of a sound plan; the desks are
+    // added in the given order, so the last one comes first afterwards.
+    void _load_layout_from_data(const SeatingPlan &plan);
+
+    // Brings back the plan this class had when its editor last closed,
+    // and from now on stores the plan whenever the editor closes.
+    void keep_plan_for_class();
+    // Stores the plan at every close (set by keep_plan_for_class).
+    bool store_on_close = false;
+
+    void done(int result) override;
 
 public slots:
     void show_legend_dialog();
@@ -122,7 +156,32 @@ public slots:
     void _fit_view();
     void _adjust_size_to_screen();
 
+    // "Zufällig zuweisen": draws and starts the reveal.
+    void assign_random();
+    // "Sitzplan speichern…", "Sitzplan laden…", "Sitzplan als PDF speichern…".
+    void save_plan();
+    void load_plan();
+    void print_plan();
+
 private:
+    struct Reveal
+    {
+        QList<DeskItem *> desks; // null once a desk has been removed
+        QList<RevealStep> steps;
+        QStringList unseated;
+        QString details;
+    };
+
+    bool _save_plan_impl(QString *error);
+    bool _load_plan_impl(QString *error);
+    void _start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw);
+    void _run_assign_steps();
+    void _finish_assignment();
+    // Shows every name still to come at once and ends the reveal quietly.
+    void _complete_reveal_now();
+    void _later(int delay_ms, std::function<void()> step);
+    void _show_restore_warning(const QString &text);
+
     void _build_constraints_ui(QVBoxLayout *layout);
     void _rebuild_forbidden_names();
     void _refresh_rules_display();
@@ -130,4 +189,8 @@ private:
     void _add_new_desk(Desk desk);
     void _rotate_selected(qreal degrees);
     void _remove_desk(DeskItem *desk);
+
+    Reveal reveal_;
+    // Steps scheduled by an earlier reveal do nothing once this changes.
+    int reveal_generation_ = 0;
 };

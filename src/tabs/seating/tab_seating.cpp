@@ -102,6 +102,8 @@ void SeatingTab::open_canvas()
         return format_student_name(student, name, &only_this);
     };
     SeatingCanvasDialog dialog(name, students, formatter, this);
+    // The class's plan from its last opening, kept again when the editor closes.
+    dialog.keep_plan_for_class();
     canvas_runner(dialog);
 }
 
