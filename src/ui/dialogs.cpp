@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 
 namespace dialogs {
 
@@ -30,8 +31,12 @@ public:
     {
         QMessageBox box(icon_for(m.kind), m.title, m.text, m.buttons, m.parent);
         box.setTextFormat(Qt::PlainText);
-        if (!m.informative.isEmpty())
+        if (!m.informative.isEmpty()) {
             box.setInformativeText(m.informative);
+            // QMessageBox gives the informative text its own label, which guesses rich text.
+            if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                label->setTextFormat(Qt::PlainText);
+        }
         if (m.default_button != QMessageBox::NoButton)
             box.setDefaultButton(m.default_button);
         const int result = box.exec();
