@@ -35,16 +35,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p build-fuzz/findings
 failed=()
-for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] && [ -f "$target" ] || continue
-    name="$(basename "$target")"
+for source in fuzz/fuzz_*.cpp; do
+    name="$(basename "$source" .cpp)"
+    [ "$name" = fuzz_support ] && continue
+    target="build-fuzz/fuzz/$name"
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     # shellcheck disable=SC2046
     cp -n $(seeds_for "$name") "$corpus"/ 2>/dev/null || true
     echo "== $name: $seconds s"
     if ! "$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=1 2>"build-fuzz/$name.log"; then
+            -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=1 \
+            >/dev/null 2>"build-fuzz/$name.log"; then
         failed+=("$name")
         tail -n 40 "build-fuzz/$name.log"
     else

@@ -173,18 +173,27 @@ bool read_file_bounded(const QString &path, qint64 max_bytes, QByteArray &bytes,
             *too_large = true;
         return false;
     }
-    // Read one byte past the bound, in case the file grew since its size was asked.
-    errno = 0;
-    QByteArray read = file.read(max_bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        set_error(error, describe_read_failure(path, errno, file.errorString()));
-        return false;
-    }
-    if (read.size() > max_bytes) {
-        set_error(error, too_large_text);
-        if (too_large)
-            *too_large = true;
-        return false;
+    // Read in pieces up to one byte past the bound: the file may have grown
+    // since its size was asked, and a buffer of the full bound is not needed.
+    QByteArray read;
+    read.reserve(qsizetype(qMin(file.size(), max_bytes)) + 1);
+    char piece[64 * 1024];
+    for (;;) {
+        errno = 0;
+        const qint64 count = file.read(piece, qMin<qint64>(sizeof piece, max_bytes + 1 - read.size()));
+        if (count < 0 || file.error() != QFileDevice::NoError) {
+            set_error(error, describe_read_failure(path, errno, file.errorString()));
+            return false;
+        }
+        if (count == 0)
+            break;
+        read.append(piece, qsizetype(count));
+        if (read.size() > max_bytes) {
+            set_error(error, too_large_text);
+            if (too_large)
+                *too_large = true;
+            return false;
+        }
     }
     bytes = std::move(read);
     return true;
