@@ -291,6 +291,12 @@ bool move_aside_unreadable(const QString &path, QString *moved_to, QString *erro
         QString target = path + QStringLiteral(".defekt");
         if (n > 0)
             target += u'.' + QString::number(n);
+        // Most file systems take at most 255 bytes per name.
+        if (QFileInfo(target).fileName().toUtf8().size() > 255) {
+            set_error(error, QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: %2")
+                                 .arg(QDir::toNativeSeparators(path), file_error_text(ENAMETOOLONG)));
+            return false;
+        }
         const QFileInfo target_info(target);
         if (target_info.exists() || target_info.isSymLink())
             continue;

@@ -145,10 +145,13 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
 
     // Qt's document printing reports no failures, so render into a scratch
     // file, check the result, and only then replace the target in one step.
+    errno = 0;
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
+        const int scratch_errno = errno;
         set_error(error, QStringLiteral("Für den PDF-Export konnte kein temporärer Ordner angelegt werden: %1")
-                             .arg(scratch.errorString()));
+                             .arg(describe_write_failure(QDir::tempPath() + QStringLiteral("/tafelmond.pdf"),
+                                                         scratch_errno, scratch.errorString())));
         return false;
     }
     const QString rendered = scratch.filePath(QStringLiteral("seite.pdf"));

@@ -255,6 +255,26 @@ private slots:
         QCOMPARE(describe(load_saved_classes().value(0).students()), QStringList{"Berg|Ann|"});
     }
 
+    // Where the broken file cannot be set aside (here its name would grow too
+    // long), it is not written over either.
+    void unreadable_class_file_that_cannot_be_set_aside_stays()
+    {
+        TempBase base;
+        const QString name(250, u'k');
+        const QString path = get_class_file_path(name);
+        write_bytes(path, "{kaputt");
+        QString error;
+        bool saved = true;
+        const QString printed = capture_stdout([&] { saved = save_class(name, {Student("Ann", "Berg")}, &error); });
+        QVERIFY(!saved);
+        QCOMPARE(error, QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: Der Dateiname ist zu "
+                                       "lang.")
+                            .arg(path));
+        QCOMPARE(printed, QString());
+        QCOMPARE(read_bytes(path), QByteArray("{kaputt"));
+        QCOMPARE(all_files(base.path()), QStringList{"data/classes/" + name + ".json"});
+    }
+
     void deep_or_huge_class_files_are_skipped()
     {
         TempBase base;
