@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
-#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 // ---------------------------------------------------------------- Student
 
@@ -100,13 +102,6 @@ StudentList ClassRecord::students() const
 
 // ------------------------------------------------------------ helpers
 
-void print_line(const QString &line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 namespace {
 
 // Offset of the first byte that strict UTF-8 decoding rejects, or -1.
@@ -190,6 +185,34 @@ QStringList split_lines(const QString &text)
     return lines;
 }
 
+QString csv_too_large_text()
+{
+    return QStringLiteral("Die Datei ist größer als %1 MB und damit zu groß für eine Klassenliste.")
+        .arg(CSV_MAX_BYTES / (1024 * 1024));
+}
+
+// Refuses what is no class list before any text is built from it: NUL bytes
+// (binary files, UTF-16 saved without byte-order mark) and absurd line counts.
+QString csv_content_problem(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("Die Datei enthält Nullbytes und ist deshalb keine Textdatei im Format UTF-8 "
+                              "(vielleicht wurde sie als „Unicode-Text“ gespeichert). Bitte die Liste in der "
+                              "Tabellenkalkulation als „CSV UTF-8“ speichern und erneut importieren.");
+    qsizetype lines = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
+            ++lines;
+    }
+    if (size > 0 && bytes[size - 1] != '\n' && bytes[size - 1] != '\r')
+        ++lines;
+    if (lines > CSV_MAX_LINES)
+        return QStringLiteral("Die Datei hat mehr als %1 Zeilen und ist damit zu groß für eine Klassenliste.")
+            .arg(QLocale(QLocale::German).toString(CSV_MAX_LINES));
+    return QString();
+}
+
 QString class_file_error_line(const QString &path, const QString &error)
 {
     return QStringLiteral("Fehler beim Laden von %1: %2").arg(path, error);
@@ -219,18 +242,17 @@ QString class_name_problem(const QString &class_name)
 
 bool load_csv(const QString &path, StudentList &students, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht geöffnet werden (%2).")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    QByteArray bytes;
+    bool too_large = false;
+    if (!read_file_bounded(path, CSV_MAX_BYTES, bytes, error, &too_large)) {
+        if (too_large && error)
+            *error = csv_too_large_text();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const QString content_problem = csv_content_problem(bytes);
+    if (!content_problem.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht gelesen werden (%2).")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = content_problem;
         return false;
     }
     const qsizetype bad = first_invalid_utf8(bytes);
@@ -289,10 +311,15 @@ bool save_class(const QString &class_name, const StudentList &students, QString 
     record["class_name"] = to_std(class_name);
     record["students"] = students_to_json(students);
     // Saving an updated list again keeps the teacher's participant presets.
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         const auto old = read_json_file(path);
-        if (old && old->is_object() && old->contains("presets"))
-            record["presets"] = (*old)["presets"];
+        if (old && old->is_object()) {
+            if (old->contains("presets"))
+                record["presets"] = (*old)["presets"];
+        } else if (!move_aside_unreadable(path, nullptr, error)) {
+            // A file that could not be read is never overwritten unread.
+            return false;
+        }
     }
     return write_json_file(path, record, 4, error);
 }
@@ -340,12 +367,15 @@ PresetMap load_presets_for_class(const QString &class_name)
     if (it == json->end() || !it->is_object())
         return presets;
     for (const auto &[name, pupils] : it->items()) {
-        const QString preset_name = to_qstring(name);
-        if (preset_name.trimmed().isEmpty() || !pupils.is_array())
-            continue;
-        presets.emplace_back(preset_name, students_from_json(pupils));
+        if (is_offered_preset(name, pupils))
+            presets.emplace_back(to_qstring(name), students_from_json(pupils));
     }
     return presets;
+}
+
+bool is_offered_preset(const std::string &name, const ordered_json &pupils)
+{
+    return !to_qstring(name).trimmed().isEmpty() && pupils.is_array();
 }
 
 void save_presets_for_class(const QString &class_name, const PresetMap &presets)
@@ -363,9 +393,31 @@ void save_presets_for_class(const QString &class_name, const PresetMap &presets)
         print_line(class_file_error_line(path, error));
         return;
     }
-    ordered_json map = ordered_json::object();
+    // Presets the teacher was not offered (hand-edited, blank names) keep
+    // their place; offered ones are replaced, dropped when deleted, and new
+    // names go last. Hashes keep this linear for any number of presets.
+    std::unordered_map<std::string, const StudentList *> given;
     for (const auto &[name, pupils] : presets)
-        map[to_std(name)] = students_to_json(pupils);
+        given.emplace(to_std(name), &pupils);
+    ordered_json map = ordered_json::object();
+    auto &members = static_cast<ordered_json::object_t::Container &>(map.get_ref<ordered_json::object_t &>());
+    std::unordered_set<std::string> written;
+    const auto stored = json->find("presets");
+    if (stored != json->end() && stored->is_object()) {
+        for (const auto &[name, pupils] : stored->items()) {
+            const auto it = given.find(name);
+            if (it != given.end()) {
+                if (written.insert(name).second)
+                    members.emplace_back(name, students_to_json(*it->second));
+            } else if (!is_offered_preset(name, pupils) && written.insert(name).second) {
+                members.emplace_back(name, pupils);
+            }
+        }
+    }
+    for (const auto &[name, pupils] : presets) {
+        if (written.insert(to_std(name)).second)
+            members.emplace_back(to_std(name), students_to_json(pupils));
+    }
     (*json)["presets"] = map;
     if (!write_json_file(path, *json, 4, &error))
         print_line(QStringLiteral("Fehler beim Schreiben von %1: %2").arg(path, error));

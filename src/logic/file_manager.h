@@ -66,6 +66,10 @@ ordered_json students_to_json(const StudentList &students);
 // folder; otherwise a German sentence naming the problem.
 QString class_name_problem(const QString &class_name);
 
+// An import larger than this is no class list.
+inline constexpr qint64 CSV_MAX_BYTES = 20 * 1024 * 1024;
+inline constexpr qsizetype CSV_MAX_LINES = 100000;
+
 // Imports a semicolon-separated class list. On failure returns false and a
 // German description in *error.
 bool load_csv(const QString &path, StudentList &students, QString *error);
@@ -79,8 +83,8 @@ QList<ClassRecord> load_saved_classes();
 
 QString get_class_file_path(const QString &class_name);
 
+// Presets offered to the teacher: a name that is not blank and a list of
+// pupils. Others stay in the file untouched when presets are saved.
+bool is_offered_preset(const std::string &name, const ordered_json &pupils);
 PresetMap load_presets_for_class(const QString &class_name);
 void save_presets_for_class(const QString &class_name, const PresetMap &presets);
-
-// The printed failure lines go to standard output.
-void print_line(const QString &line);

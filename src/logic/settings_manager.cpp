@@ -21,6 +21,14 @@ std::optional<ordered_json> &settings_cache()
     return cache;
 }
 
+// Set when the settings file existed but could not be used: it is moved
+// aside before the first write, so nothing read from disk is lost unread.
+bool &settings_file_unreadable()
+{
+    static bool unreadable = false;
+    return unreadable;
+}
+
 ordered_json default_settings()
 {
     ordered_json defaults = ordered_json::object();
@@ -63,6 +71,7 @@ void set_base_dir(const QString &path)
 {
     base_dir_override() = QDir::cleanPath(path);
     settings_cache().reset();
+    settings_file_unreadable() = false;
 }
 
 ordered_json &load_settings()
@@ -71,11 +80,26 @@ ordered_json &load_settings()
     if (cache)
         return *cache;
     ordered_json settings = default_settings();
-    if (QFileInfo::exists(settings_file())) {
-        const auto read = read_json_file(settings_file());
+    const QFileInfo file(settings_file());
+    if (file.exists() || file.isSymLink()) {
+        auto read = read_json_file(settings_file());
         if (read && read->is_object()) {
-            for (const auto &[key, value] : read->items())
-                settings[key] = value;
+            // The file's members win over the defaults; all others are
+            // appended as they come, so loading stays linear in the file.
+            auto &members =
+                static_cast<ordered_json::object_t::Container &>(settings.get_ref<ordered_json::object_t &>());
+            const qsizetype default_count = qsizetype(members.size());
+            for (auto &[key, value] : read->get_ref<ordered_json::object_t &>()) {
+                qsizetype at = 0;
+                while (at < default_count && members[size_t(at)].first != key)
+                    ++at;
+                if (at < default_count)
+                    members[size_t(at)].second = std::move(value);
+                else
+                    members.emplace_back(key, std::move(value));
+            }
+        } else {
+            settings_file_unreadable() = true;
         }
     }
     cache = std::move(settings);
@@ -84,6 +108,11 @@ ordered_json &load_settings()
 
 void save_settings(const ordered_json &settings)
 {
+    if (settings_file_unreadable()) {
+        if (!move_aside_unreadable(settings_file()))
+            return; // the cache keeps the value, the unread file stays whole
+        settings_file_unreadable() = false;
+    }
     write_json_file(settings_file(), settings, 2);
 }
 

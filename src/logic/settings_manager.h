@@ -18,7 +18,9 @@ void set_base_dir(const QString &path);
 
 // The process-wide settings map, read from disk on first use.
 ordered_json &load_settings();
-// Writes the map to the settings file; failures are ignored.
+// Writes the map to the settings file; failures are ignored. A settings file
+// that could not be read at start is first moved aside (settings.json.defekt),
+// never written over.
 void save_settings(const ordered_json &settings);
 // The stored value, or `fallback` when the key is missing.
 ordered_json get_setting(const std::string &key, const ordered_json &fallback = nullptr);

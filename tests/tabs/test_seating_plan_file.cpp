@@ -269,12 +269,7 @@ private slots:
                                       << "Die Datei enthält kein gültiges JSON";
         QTest::newRow("empty") << QByteArray() << "Die Datei enthält kein gültiges JSON";
         QTest::newRow("nested deep") << QByteArray(100, '[') + QByteArray(100, ']')
-                                     << "Die Datei ist zu tief verschachtelt.";
-        QByteArray members = "{";
-        for (int i = 0; i <= 10000; ++i)
-            members += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
-        QTest::newRow("object with too many members") << members + "}"
-                                                      << "Ein Objekt der Datei hat mehr als 10000 Einträge.";
+                                     << "Die Datei ist tiefer verschachtelt als erlaubt";
         QTest::newRow("over 10 MB") << QByteArray("{}") + QByteArray(PLAN_FILE_MAX_BYTES - 1, ' ')
                                     << "Die Datei ist größer als 10 MB und ist kein Sitzplan.";
     }
@@ -304,11 +299,26 @@ private slots:
         QCOMPARE(plan->desks.size(), 1);
     }
 
+    // Members a plan does not know are skipped, however many there are.
+    void object_with_many_members()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plan.json"));
+        QByteArray bytes = "{\"desks\": [{\"type\": \"single\", \"seat_count\": 1}]";
+        for (int i = 0; i <= 100000; ++i)
+            bytes += ",\"k" + QByteArray::number(i) + "\":0";
+        QVERIFY(write_bytes(path, bytes + "}"));
+        QString error;
+        const auto plan = read_plan_file(path, &error);
+        QVERIFY2(plan, qPrintable(error));
+        QCOMPARE(plan->desks.size(), 1);
+    }
+
     void missing_file()
     {
         QString error;
         QVERIFY(!read_plan_file(QStringLiteral("/nonexistent/plan.json"), &error));
-        QVERIFY2(error.startsWith(QStringLiteral("Die Datei konnte nicht geöffnet werden: ")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("Die Datei konnte nicht gelesen werden: Die Datei „/nonexistent/plan.json“ existiert nicht."));
     }
 
     void writing_into_a_missing_folder_fails()

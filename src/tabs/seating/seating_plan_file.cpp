@@ -8,13 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
-#include <vector>
 
 namespace {
-
-// Far above any plan; a file beyond them is not a plan.
-constexpr std::size_t MAX_DEPTH = 64;
-constexpr std::size_t MAX_MEMBERS = 10000;
 
 template <typename T> std::optional<T> fail(QString *error, const QString &text)
 {
@@ -22,56 +17,6 @@ template <typename T> std::optional<T> fail(QString *error, const QString &text)
         *error = text;
     return std::nullopt;
 }
-
-// A first pass over the raw bytes: valid JSON, not nested too deep, no
-// object with a huge number of members (reading those is slow).
-class ShapeCheck
-{
-public:
-    using json = nlohmann::json;
-    QString problem;
-
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const json::string_t &) { return true; }
-    bool string(json::string_t &) { return true; }
-    bool binary(json::binary_t &) { return true; }
-    bool start_object(std::size_t) { return open(true); }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_array() { return close(); }
-    bool key(json::string_t &)
-    {
-        if (++members_.back() <= MAX_MEMBERS)
-            return true;
-        problem = QStringLiteral("Ein Objekt der Datei hat mehr als %1 Einträge.").arg(MAX_MEMBERS);
-        return false;
-    }
-    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
-    {
-        problem = QStringLiteral("Die Datei enthält kein gültiges JSON (Fehler bei Zeichen %1).").arg(position);
-        return false;
-    }
-
-private:
-    bool open(bool)
-    {
-        members_.push_back(0);
-        if (members_.size() <= MAX_DEPTH)
-            return true;
-        problem = QStringLiteral("Die Datei ist zu tief verschachtelt.");
-        return false;
-    }
-    bool close()
-    {
-        members_.pop_back();
-        return true;
-    }
-
-    std::vector<std::size_t> members_;
-};
 
 // A value as a teacher would recognise it in a message.
 QString shown(const ordered_json &value)
@@ -381,29 +326,20 @@ std::optional<SeatingPlan> plan_from_document(const ordered_json &document, QStr
 
 std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, bool drawn_names)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail<SeatingPlan>(error,
-                                 QStringLiteral("Die Datei konnte nicht geöffnet werden: %1").arg(file.errorString()));
-    if (file.size() > PLAN_FILE_MAX_BYTES)
-        return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
-    // Files that report no size (pipes) are read only up to the limit.
-    const QByteArray bytes = file.read(PLAN_FILE_MAX_BYTES + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail<SeatingPlan>(error,
-                                 QStringLiteral("Die Datei konnte nicht gelesen werden: %1").arg(file.errorString()));
-    if (bytes.size() > PLAN_FILE_MAX_BYTES)
-        return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
-    file.close();
-
-    ShapeCheck shape;
-    if (!nlohmann::json::sax_parse(bytes.constBegin(), bytes.constEnd(), &shape))
-        return fail<SeatingPlan>(error, shape.problem);
-
+    // Plan files come from anywhere: read within the bounds of chosen files.
+    static_assert(PLAN_FILE_MAX_BYTES == CHOSEN_JSON_LIMITS.max_bytes);
+    QByteArray bytes;
     QString read_error;
-    const std::optional<ordered_json> document = read_json_file(path, &read_error);
-    if (!document)
+    bool too_large = false;
+    if (!read_file_bounded(path, PLAN_FILE_MAX_BYTES, bytes, &read_error, &too_large)) {
+        if (too_large)
+            return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
         return fail<SeatingPlan>(error, QStringLiteral("Die Datei konnte nicht gelesen werden: %1").arg(read_error));
+    }
+    const std::optional<ordered_json> document =
+        parse_json_bounded(bytes, CHOSEN_JSON_LIMITS.max_depth, &read_error);
+    if (!document)
+        return fail<SeatingPlan>(error, read_error);
     return plan_from_document(*document, error, drawn_names);
 }
 
@@ -411,7 +347,7 @@ bool write_plan_file(const QString &path, const ordered_json &document, QString 
 {
     if (!target_folder_exists(path, error))
         return false;
-    return write_json_file(path, document, 2, error);
+    return write_json_file(path, document, 2, error, CHOSEN_JSON_LIMITS);
 }
 
 QString stored_plans_dir()
