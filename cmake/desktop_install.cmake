@@ -38,10 +38,10 @@ set(CPACK_PACKAGE_NAME tafelmond)
 set(CPACK_PACKAGE_VENDOR Tafelmond)
 set(CPACK_PACKAGE_CONTACT "Tafelmond <${TAFELMOND_FEEDBACK_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den Unterricht")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Der Tafelmond Zufallsgenerator zieht Kinder zufällig aus einer Klasse, bildet\n"
-    "zufällige Gruppen, setzt die Klasse nach einem Sitzplan und verteilt\n"
-    "Klassendienste reihum. Ergebnisse lassen sich als PDF drucken.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Der Tafelmond Zufallsgenerator zieht Kinder zufällig aus einer Klasse, bildet\n"
+       "zufällige Gruppen, setzt die Klasse nach einem Sitzplan und verteilt\n"
+       "Klassendienste reihum. Ergebnisse lassen sich als PDF drucken.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
