@@ -49,8 +49,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -62,6 +64,8 @@ namespace {
 // main window fills the text width.
 constexpr qreal RENDER_SCALE = 2.0;
 constexpr qreal PRINT_SCALE = 2.0 / 3.0;
+// Wider windows shrink to the width of the text on the page.
+constexpr qreal TEXT_WIDTH = 600.0;
 
 const QString MANUAL_TITLE = QStringLiteral("Anleitung");
 const QString NOT_YET_BUILT = QStringLiteral("Dieses Werkzeug ist in dieser Programmversion noch nicht fertig; "
@@ -356,13 +360,16 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        }
                        // One neighbour rule: the first and third name of the list.
                        const auto choosers = editor->findChildren<QComboBox *>();
-                       if (choosers.size() >= 2) {
+                       QPushButton *add_rule = button(editor, QStringLiteral("Regel hinzufügen"));
+                       if (add_rule && choosers.size() >= 2) {
                            choosers[0]->setCurrentIndex(0);
                            choosers[1]->setCurrentIndex(2);
-                           required_button(editor, QStringLiteral("Regel hinzufügen"))->click();
+                           add_rule->click();
                        }
-                       required_button(editor, QStringLiteral("Zufällig zuweisen"))->click();
-                       wait_ms(3500); // blink, names one by one, glow
+                       if (QPushButton *assign = button(editor, QStringLiteral("Zufällig zuweisen"))) {
+                           assign->click();
+                           wait_ms(3500); // blink, names one by one, glow
+                       }
                        pictures.take(QStringLiteral("sitzplan_editor"), editor);
                    });
     }
@@ -435,7 +442,8 @@ Chapter read_chapter(const QString &path, const Tools &tools, const Pictures &pi
         const QString name = m.captured(1);
         if (!pictures.has(name))
             fail(QStringLiteral("%1 verlangt das Bild „%2“, das nicht erzeugt wurde.").arg(path, name));
-        const QSize shown = (QSizeF(pictures.size(name)) * PRINT_SCALE).toSize();
+        const QSizeF size(pictures.size(name));
+        const QSize shown = (size * std::min(PRINT_SCALE, TEXT_WIDTH / size.width())).toSize();
         out += QStringLiteral("<p align=\"center\"><img src=\"file://%1\" width=\"%2\" height=\"%3\"><br>"
                               "<span style=\"font-size: 9pt; color: #555555;\">%4</span></p>")
                    .arg(pictures.file(name).toHtmlEscaped())
@@ -517,8 +525,15 @@ QDate manual_date()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on a screen the size of a classroom computer's, so that
+    // dialogs which fit themselves to the screen keep their normal size.
+    QTemporaryFile screen_config(QDir::tempPath() + QStringLiteral("/tafelmond_manual_XXXXXX.json"));
+    if (!screen_config.open())
+        fail(QStringLiteral("Kein temporärer Ordner."));
+    screen_config.write(R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1920, "height": 1200,)"
+                        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screen_config.flush();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen_config.fileName()));
     QApplication app(argc, argv);
     apply_application_identity();
     QTranslator qt_translator;
