@@ -354,7 +354,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        for (QGraphicsItem *desk : view->scene()->items(Qt::AscendingOrder)) {
                            if (desk->parentItem())
                                continue;
-                           desk->setPos(40 + (index % 4) * 190, 60 + (index / 4) * 130);
+                           desk->setPos(60 + (index % 4) * 190, 70 + (index / 4) * 130);
                            desk->setSelected(false);
                            ++index;
                        }
