@@ -24,9 +24,12 @@
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/participant_dialog.h"
 #include "tabs/random/tab_random.h"
+#include "tabs/seating/desk_item.h"
+#include "tabs/seating/seating_canvas_dialog.h"
 #include "version.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,8 +244,20 @@ QImage render_pdf_page(const QString &pdf, const QString &scratch)
 struct Tools
 {
     bool duties = false;
-    bool seating = false;
+    bool seating = false;        // the seating editor
+    bool seating_assign = false; // its random seating
+    bool seating_files = false;  // plan files
+    bool seating_pdf = false;    // the plan as PDF
 };
+
+bool action_enabled(QWidget *root, const QString &text)
+{
+    for (const QAction *action : root->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action->isEnabled();
+    }
+    return false;
+}
 
 Tools find_tools(MainWindow &window)
 {
@@ -366,7 +381,20 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                            choosers[1]->setCurrentIndex(2);
                            add_rule->click();
                        }
-                       if (QPushButton *assign = button(editor, QStringLiteral("Zufällig zuweisen"))) {
+                       // One fixed seat: the left seat of the first desk.
+                       if (auto *canvas = qobject_cast<SeatingCanvasDialog *>(editor)) {
+                           const QList<DeskItem *> desks = canvas->desk_items();
+                           if (!desks.isEmpty()) {
+                               answers.queue_item(QStringLiteral("Zeynep"));
+                               answers.queue_item(QStringLiteral("[Kein fester Platz]"));
+                               canvas->edit_fixed_seats_for_desk(desks.last());
+                           }
+                       }
+                       QPushButton *assign = button(editor, QStringLiteral("Zufällig zuweisen"));
+                       tools.seating_assign = assign && assign->isEnabled();
+                       tools.seating_files = action_enabled(editor, QStringLiteral("Sitzplan speichern…"));
+                       tools.seating_pdf = action_enabled(editor, QStringLiteral("Sitzplan als PDF speichern…"));
+                       if (tools.seating_assign) {
                            assign->click();
                            wait_ms(3500); // blink, names one by one, glow
                        }
@@ -392,6 +420,12 @@ bool tool_built(const Tools &tools, const QString &name)
         return tools.duties;
     if (name == u"sitzplan")
         return tools.seating;
+    if (name == u"sitzplan_zuweisen")
+        return tools.seating_assign;
+    if (name == u"sitzplan_dateien")
+        return tools.seating_files;
+    if (name == u"sitzplan_pdf")
+        return tools.seating_pdf;
     fail(QStringLiteral("Unbekanntes Werkzeug „%1“ in einem Kapitel.").arg(name));
 }
 
@@ -422,13 +456,14 @@ Chapter read_chapter(const QString &path, const Tools &tools, const Pictures &pi
         }
     }
 
-    // Passages about a tool (<!-- wenn: werkzeug --> … <!-- ende -->) stay
-    // only while that tool is there.
-    static const QRegularExpression passage_re(QStringLiteral("<!--\\s*wenn:\\s*(\\w+)\\s*-->(.*?)<!--\\s*ende\\s*-->"),
-                                               QRegularExpression::DotMatchesEverythingOption);
+    // Passages about a tool (<!-- wenn: werkzeug --> … <!-- sonst --> …
+    // <!-- ende -->) follow what the program offers.
+    static const QRegularExpression passage_re(
+        QStringLiteral("<!--\\s*wenn:\\s*(\\w+)\\s*-->(.*?)(?:<!--\\s*sonst\\s*-->(.*?))?<!--\\s*ende\\s*-->"),
+        QRegularExpression::DotMatchesEverythingOption);
     for (auto m = passage_re.match(text); m.hasMatch(); m = passage_re.match(text, m.capturedStart()))
         text.replace(m.capturedStart(), m.capturedLength(),
-                     tool_built(tools, m.captured(1)) ? m.captured(2) : QString());
+                     tool_built(tools, m.captured(1)) ? m.captured(2) : m.captured(3));
 
     // <bild name="…">caption</bild> becomes the picture with its caption.
     static const QRegularExpression picture_re(QStringLiteral("<bild name=\"(\\w+)\">(.*?)</bild>"),

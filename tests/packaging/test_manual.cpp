@@ -11,7 +11,8 @@
 namespace {
 
 const QString MANUAL = QStringLiteral(SOURCE_DIR "/assets/Anleitung_Zufallsgenerator.pdf");
-const QString NOT_YET = QStringLiteral("folgt mit der nächsten Version");
+// The one line of a chapter whose tool is not in the program yet.
+const QString NOT_YET = QStringLiteral("das Kapitel folgt mit der nächsten Version der Anleitung");
 
 const QStringList CHAPTERS = {
     QStringLiteral("Erste Schritte"),
