@@ -328,6 +328,9 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        participants->list->item(row)->setCheckState(Qt::Checked);
                    answers.queue_text(QStringLiteral("Lesegruppe"));
                    participants->btn_save_preset->click();
+                   // The saved favourite chosen in the list, as when it is applied later.
+                   participants->preset_combo->setCurrentIndex(
+                       participants->preset_combo->findText(QStringLiteral("Lesegruppe")));
                    settle();
                    pictures.take(QStringLiteral("teilnehmer"), dialog);
                });
