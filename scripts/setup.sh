@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           nlohmann-json3-dev fonts-dejavu-core fonts-noto-color-emoji)
 if [ "${TAFELMOND_WITH_TEST_TOOLS:-0}" = 1 ]; then
-    PACKAGES+=(poppler-utils openssl)
+    # pdftotext/pdfimages read PDFs; the packaging test validates the
+    # installed desktop entry and AppStream metainfo.
+    PACKAGES+=(poppler-utils openssl desktop-file-utils appstream)
 fi
 if [ "${TAFELMOND_WITH_FUZZ_TOOLS:-0}" = 1 ]; then
     PACKAGES+=(clang libfuzzer-14-dev libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/app_setup.h"
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
@@ -9,14 +10,14 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
 int run_qt_app(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tafelmond Zufallsgenerator"));
-    QApplication::setOrganizationName(QStringLiteral("Tafelmond"));
+    apply_application_identity();
 
     // Qt's own dialogs and standard buttons in German.
     QTranslator qt_translator;
@@ -41,5 +42,7 @@ int run_qt_app(int argc, char **argv)
     if (splash)
         splash->finish(&window);
     window.show();
+    // Told over the shown window; the program runs on without saving.
+    QTimer::singleShot(0, &window, [&window] { check_data_folder(&window, app_locations()); });
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <optional>
 
 namespace {
@@ -36,34 +37,81 @@ ordered_json default_settings()
     return defaults;
 }
 
-QString find_base_dir()
+bool has_assets_folder(const QString &folder)
 {
-    // An installed program keeps assets/ beside its executable; a program run
-    // from its build tree uses the source folder, so data/ survives rebuilds.
+    return !folder.isEmpty() && QFileInfo(folder + QStringLiteral("/assets")).isDir();
+}
+
+bool is_inside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder + u'/'));
+}
+
+// Resolves symbolic links so that a build tree reached through a link still
+// counts as the build tree.
+QString canonical_or_clean(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+AppLocations find_locations()
+{
+    LocationFacts facts;
     if (QCoreApplication::instance()) {
-        const QString app_dir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(app_dir + QStringLiteral("/assets")).isDir())
-            return app_dir;
+        facts.app_dir = canonical_or_clean(QCoreApplication::applicationDirPath());
+        facts.share_dir = QDir::cleanPath(facts.app_dir + u'/' + QString::fromUtf8(SHARE_DIR_FROM_BIN_DIR));
+        facts.user_data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
-    const QString configured = QString::fromUtf8(DEFAULT_BASE_DIR);
-    if (!configured.isEmpty() && QFileInfo(configured).isDir())
-        return QDir::cleanPath(configured);
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    facts.build_dir = canonical_or_clean(QString::fromUtf8(DEFAULT_BUILD_DIR));
+    facts.source_dir = canonical_or_clean(QString::fromUtf8(DEFAULT_BASE_DIR));
+    return decide_locations(facts, has_assets_folder);
 }
 
 } // namespace
+
+AppLocations decide_locations(const LocationFacts &facts, const std::function<bool(const QString &)> &has_assets)
+{
+    const auto portable = [](const QString &folder) {
+        return AppLocations{StorageMode::Portable, folder, folder + QStringLiteral("/data")};
+    };
+    // Without a program folder (tests without an application object) only the
+    // source tree is known.
+    if (facts.app_dir.isEmpty())
+        return portable(facts.source_dir.isEmpty() ? QDir::currentPath() : facts.source_dir);
+    if (has_assets(facts.app_dir))
+        return portable(facts.app_dir);
+    if (has_assets(facts.share_dir))
+        return AppLocations{StorageMode::Installed, facts.share_dir, facts.user_data_dir};
+    if (is_inside(facts.app_dir, facts.build_dir) && has_assets(facts.source_dir))
+        return portable(facts.source_dir);
+    // An installed program whose share/ folder is missing still keeps its data
+    // in the user's folder; it runs without splash and manual.
+    return AppLocations{StorageMode::Installed, facts.share_dir, facts.user_data_dir};
+}
+
+AppLocations app_locations()
+{
+    static const AppLocations found = find_locations();
+    return found;
+}
 
 QString base_dir()
 {
     if (!base_dir_override().isEmpty())
         return base_dir_override();
-    static const QString found = find_base_dir();
-    return found;
+    return app_locations().base_dir;
 }
 
-QString data_dir() { return base_dir() + QStringLiteral("/data"); }
+QString data_dir()
+{
+    if (!base_dir_override().isEmpty())
+        return base_dir_override() + QStringLiteral("/data");
+    return app_locations().data_dir;
+}
+
 QString settings_file() { return data_dir() + QStringLiteral("/settings.json"); }
 QString classes_dir() { return data_dir() + QStringLiteral("/classes"); }
 
