@@ -13,10 +13,15 @@ fi
 if [ ! -f build-bench/CMakeCache.txt ]; then
     cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAFELMOND_BENCH=ON "${launcher[@]}" >/dev/null
 fi
-cmake --build build-bench -j 2 --target bench_floor_window bench_startup bench_probe bench_suite >/dev/null
+cmake --build build-bench -j 2 --target bench_floor_window bench_startup bench_probe bench_suite bench_seating >/dev/null
 
 # Headless like the tests; the probes never touch the network.
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8
 work="$(mktemp -d "${TMPDIR:-/tmp}/tafelmond-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-build-bench/bench/bench_suite build-bench/bench "$work" assets "$RUNS"
+status=0
+build-bench/bench/bench_suite build-bench/bench "$work" assets "$RUNS" || status=$?
+echo
+# The random seating on a large class; its own runs per measurement.
+build-bench/bench/seating/bench_seating
+exit "$status"

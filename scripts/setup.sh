@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Shared set-up of run.sh and test.sh: installs missing Debian packages,
-# configures and builds. Fast when nothing changed.
+# Shared set-up of run.sh, test.sh and the CI: installs missing Debian
+# packages, configures and builds. Fast when nothing changed.
+#   TAFELMOND_WITH_TEST_TOOLS=1  also the tools the tests call
+#   TAFELMOND_WITH_FUZZ_TOOLS=1  also clang and libFuzzer (fuzz/run.sh)
+#   --packages-only              install, but do not build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
           nlohmann-json3-dev fonts-dejavu-core fonts-noto-color-emoji)
 if [ "${TAFELMOND_WITH_TEST_TOOLS:-0}" = 1 ]; then
-    PACKAGES+=(poppler-utils openssl)
+    # pdftotext/pdfimages read PDFs; the packaging test validates the
+    # installed desktop entry and AppStream metainfo.
+    PACKAGES+=(poppler-utils openssl desktop-file-utils appstream)
+fi
+if [ "${TAFELMOND_WITH_FUZZ_TOOLS:-0}" = 1 ]; then
+    PACKAGES+=(clang libfuzzer-14-dev libclang-rt-14-dev)
 fi
 
 missing=()
@@ -22,6 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-}" = "--packages-only" ]; then
+    exit 0
 fi
 
 if [ ! -f build/CMakeCache.txt ]; then

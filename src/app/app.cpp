@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/app_setup.h"
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
@@ -51,8 +52,7 @@ private:
 int run_qt_app(int argc, char **argv, const StartOptions &options)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tafelmond Zufallsgenerator"));
-    QApplication::setOrganizationName(QStringLiteral("Tafelmond"));
+    apply_application_identity();
     if (!options.base_dir.isEmpty())
         set_base_dir(options.base_dir);
 
@@ -90,6 +90,12 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
         QApplication::processEvents();
         splash->finish(&window);
     }
+    // Told over the shown window; the program runs on without saving. A
+    // given base folder is used as a portable program uses its own.
+    const AppLocations locations = options.base_dir.isEmpty()
+                                       ? app_locations()
+                                       : AppLocations{StorageMode::Portable, base_dir(), data_dir()};
+    QTimer::singleShot(0, &window, [&window, locations] { check_data_folder(&window, locations); });
     if (options.quit_when_shown)
         quit_on_paint.arm();
     return QApplication::exec();

@@ -1,15 +1,18 @@
 #include "logic/file_manager.h"
 
+#include "logic/code_point.h"
 #include "logic/settings_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringEncoder>
 #include <QVarLengthArray>
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 // ---------------------------------------------------------------- Student
 
@@ -168,30 +171,6 @@ const ordered_json &ClassRecord::json() const
 
 // ------------------------------------------------------------ helpers
 
-bool code_point_less(QStringView a, QStringView b)
-{
-    // Units from U+E000 up stand for lower code points than surrogate pairs
-    // (U+10000 and above): move them below the surrogates and compare units.
-    const auto rank = [](char16_t unit) -> char16_t {
-        if (unit < 0xD800)
-            return unit;
-        return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
-    };
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (a[i] != b[i])
-            return rank(a[i].unicode()) < rank(b[i].unicode());
-    }
-    return a.size() < b.size();
-}
-
-void print_line(const QString &line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 namespace {
 
 // Offset of the first byte that strict UTF-8 decoding rejects, or -1.
@@ -238,16 +217,22 @@ qsizetype first_invalid_utf8(const QByteArray &bytes)
     return -1;
 }
 
-int line_number_at(const QByteArray &bytes, qsizetype offset)
+// Line (from 1) and character within that line (from 1) of the byte at
+// `offset`, as a teacher counts them in an editor. Everything before the
+// offset is valid UTF-8, so it decodes into whole characters.
+std::pair<int, int> line_and_column_at(const QByteArray &bytes, qsizetype offset)
 {
     int line = 1;
+    qsizetype line_start = 0;
     for (qsizetype i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n')
+        const bool line_end = bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'));
+        if (line_end) {
             ++line;
-        else if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
-            ++line;
+            line_start = i + 1;
+        }
     }
-    return line;
+    const QString before = QString::fromUtf8(bytes.mid(line_start, offset - line_start));
+    return {line, int(before.toUcs4().size()) + 1};
 }
 
 // Views into `text`, which must outlive them.
@@ -324,6 +309,34 @@ private:
     std::vector<std::pair<size_t, size_t>> spans_; // start and length in bytes_
 };
 
+QString csv_too_large_text()
+{
+    return QStringLiteral("Die Datei ist größer als %1 MB und damit zu groß für eine Klassenliste.")
+        .arg(CSV_MAX_BYTES / (1024 * 1024));
+}
+
+// Refuses what is no class list before any text is built from it: NUL bytes
+// (binary files, UTF-16 saved without byte-order mark) and absurd line counts.
+QString csv_content_problem(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("Die Datei enthält Nullbytes und ist deshalb keine Textdatei im Format UTF-8 "
+                              "(vielleicht wurde sie als „Unicode-Text“ gespeichert). Bitte die Liste in der "
+                              "Tabellenkalkulation als „CSV UTF-8“ speichern und erneut importieren.");
+    qsizetype lines = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= size || bytes[i + 1] != '\n')))
+            ++lines;
+    }
+    if (size > 0 && bytes[size - 1] != '\n' && bytes[size - 1] != '\r')
+        ++lines;
+    if (lines > CSV_MAX_LINES)
+        return QStringLiteral("Die Datei hat mehr als %1 Zeilen und ist damit zu groß für eine Klassenliste.")
+            .arg(QLocale(QLocale::German).toString(CSV_MAX_LINES));
+    return QString();
+}
+
 QString class_file_error_line(const QString &path, const QString &error)
 {
     return QStringLiteral("Fehler beim Laden von %1: %2").arg(path, error);
@@ -353,28 +366,29 @@ QString class_name_problem(const QString &class_name)
 
 bool load_csv(const QString &path, StudentList &students, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht geöffnet werden (%2).")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    QByteArray bytes;
+    bool too_large = false;
+    if (!read_file_bounded(path, CSV_MAX_BYTES, bytes, error, &too_large)) {
+        if (too_large && error)
+            *error = csv_too_large_text();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const QString content_problem = csv_content_problem(bytes);
+    if (!content_problem.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht gelesen werden (%2).")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = content_problem;
         return false;
     }
     const qsizetype bad = first_invalid_utf8(bytes);
     if (bad >= 0) {
-        if (error)
-            *error = QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: Zeile %1 enthält an Byte-Position %2 "
-                                    "ein ungültiges Zeichen. Bitte die Liste in der Tabellenkalkulation "
+        if (error) {
+            const auto [line, column] = line_and_column_at(bytes, bad);
+            *error = QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: ungültiges Zeichen in "
+                                    "Zeile %1, Zeichen %2. Bitte die Liste in der Tabellenkalkulation "
                                     "als „CSV UTF-8“ speichern und erneut importieren.")
-                         .arg(line_number_at(bytes, bad))
-                         .arg(bad + 1);
+                         .arg(line)
+                         .arg(column);
+        }
         return false;
     }
 
@@ -434,10 +448,15 @@ bool save_class(const QString &class_name, const StudentList &students, QString 
     record["class_name"] = to_std(class_name);
     record["students"] = students_to_json(students);
     // Saving an updated list again keeps the teacher's participant presets.
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         const auto old = read_json_file(path);
-        if (old && old->is_object() && old->contains("presets"))
-            record["presets"] = (*old)["presets"];
+        if (old && old->is_object()) {
+            if (old->contains("presets"))
+                record["presets"] = (*old)["presets"];
+        } else if (!move_aside_unreadable(path, nullptr, error)) {
+            // A file that could not be read is never overwritten unread.
+            return false;
+        }
     }
     return write_json_file(path, record, 4, error);
 }
@@ -485,12 +504,15 @@ PresetMap load_presets_for_class(const QString &class_name)
     if (it == json->end() || !it->is_object())
         return presets;
     for (const auto &[name, pupils] : it->items()) {
-        const QString preset_name = to_qstring(name);
-        if (preset_name.trimmed().isEmpty() || !pupils.is_array())
-            continue;
-        presets.emplace_back(preset_name, students_from_json(pupils));
+        if (is_offered_preset(name, pupils))
+            presets.emplace_back(to_qstring(name), students_from_json(pupils));
     }
     return presets;
+}
+
+bool is_offered_preset(const std::string &name, const ordered_json &pupils)
+{
+    return !to_qstring(name).trimmed().isEmpty() && pupils.is_array();
 }
 
 void save_presets_for_class(const QString &class_name, const PresetMap &presets)
@@ -508,9 +530,31 @@ void save_presets_for_class(const QString &class_name, const PresetMap &presets)
         print_line(class_file_error_line(path, error));
         return;
     }
-    ordered_json map = ordered_json::object();
+    // Presets the teacher was not offered (hand-edited, blank names) keep
+    // their place; offered ones are replaced, dropped when deleted, and new
+    // names go last. Hashes keep this linear for any number of presets.
+    std::unordered_map<std::string, const StudentList *> given;
     for (const auto &[name, pupils] : presets)
-        map[to_std(name)] = students_to_json(pupils);
+        given.emplace(to_std(name), &pupils);
+    ordered_json map = ordered_json::object();
+    auto &members = static_cast<ordered_json::object_t::Container &>(map.get_ref<ordered_json::object_t &>());
+    std::unordered_set<std::string> written;
+    const auto stored = json->find("presets");
+    if (stored != json->end() && stored->is_object()) {
+        for (const auto &[name, pupils] : stored->items()) {
+            const auto it = given.find(name);
+            if (it != given.end()) {
+                if (written.insert(name).second)
+                    members.emplace_back(name, students_to_json(*it->second));
+            } else if (!is_offered_preset(name, pupils) && written.insert(name).second) {
+                members.emplace_back(name, pupils);
+            }
+        }
+    }
+    for (const auto &[name, pupils] : presets) {
+        if (written.insert(to_std(name)).second)
+            members.emplace_back(to_std(name), students_to_json(pupils));
+    }
     (*json)["presets"] = map;
     if (!write_json_file(path, *json, 4, &error))
         print_line(QStringLiteral("Fehler beim Schreiben von %1: %2").arg(path, error));

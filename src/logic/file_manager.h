@@ -80,13 +80,13 @@ private:
 StudentList students_from_json(const ordered_json &array);
 ordered_json students_to_json(const StudentList &students);
 
-// True when `a` comes before `b` comparing code point by code point (not
-// UTF-16 unit by unit), without converting either text.
-bool code_point_less(QStringView a, QStringView b);
-
 // Empty when the class name can be used as a file name inside the classes
 // folder; otherwise a German sentence naming the problem.
 QString class_name_problem(const QString &class_name);
+
+// An import larger than this is no class list.
+inline constexpr qint64 CSV_MAX_BYTES = 20 * 1024 * 1024;
+inline constexpr qsizetype CSV_MAX_LINES = 100000;
 
 // Imports a semicolon-separated class list. On failure returns false and a
 // German description in *error.
@@ -101,8 +101,8 @@ QList<ClassRecord> load_saved_classes();
 
 QString get_class_file_path(const QString &class_name);
 
+// Presets offered to the teacher: a name that is not blank and a list of
+// pupils. Others stay in the file untouched when presets are saved.
+bool is_offered_preset(const std::string &name, const ordered_json &pupils);
 PresetMap load_presets_for_class(const QString &class_name);
 void save_presets_for_class(const QString &class_name, const PresetMap &presets);
-
-// The printed failure lines go to standard output.
-void print_line(const QString &line);

@@ -1,5 +1,6 @@
 #include "logic/pdf_layout.h"
 
+#include "logic/file_errors.h"
 #include "logic/file_manager.h"
 #include "logic/json_file.h"
 #include "logic/settings_manager.h"
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cerrno>
 
 namespace {
 
@@ -122,6 +124,11 @@ QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, 
     return html;
 }
 
+bool is_complete_pdf(const QByteArray &bytes)
+{
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
 bool target_folder_exists(const QString &path, QString *error)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -138,10 +145,13 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
 
     // Qt's document printing reports no failures, so render into a scratch
     // file, check the result, and only then replace the target in one step.
+    errno = 0;
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
+        const int scratch_errno = errno;
         set_error(error, QStringLiteral("Für den PDF-Export konnte kein temporärer Ordner angelegt werden: %1")
-                             .arg(scratch.errorString()));
+                             .arg(describe_write_failure(QDir::tempPath() + QStringLiteral("/tafelmond.pdf"),
+                                                         scratch_errno, scratch.errorString())));
         return false;
     }
     const QString rendered = scratch.filePath(QStringLiteral("seite.pdf"));
@@ -159,14 +169,18 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
     }
 
     QFile file(rendered);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        set_error(error,
-                  QStringLiteral("Die erzeugte PDF-Datei konnte nicht gelesen werden: %1").arg(file.errorString()));
+        set_error(error, QStringLiteral("Die erzeugte PDF-Datei konnte nicht gelesen werden: %1")
+                             .arg(describe_read_failure(rendered, errno, file.errorString())));
         return false;
     }
     const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("%PDF")) {
-        set_error(error, QStringLiteral("Die erzeugte PDF-Datei ist leer oder beschädigt."));
+    // The printer does not report failed writes, so the file is checked whole:
+    // a PDF cut short by a full disk lacks the end-of-file mark of its trailer.
+    if (!is_complete_pdf(bytes)) {
+        set_error(error, QStringLiteral("Die PDF-Datei konnte nicht vollständig erzeugt werden. Vielleicht ist "
+                                        "nicht genug Speicherplatz frei."));
         return false;
     }
     return write_file_atomically(path, bytes, error);

@@ -30,6 +30,10 @@ QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, 
 // an existing file at `path` untouched.
 bool export_html_to_pdf(const QString &html, const QString &path, QString *error = nullptr);
 
+// A whole PDF file: its header at the start and its trailer's end-of-file
+// mark at the end, so a file cut short is never taken for a finished one.
+bool is_complete_pdf(const QByteArray &bytes);
+
 // "<b>Lehrkraft:</b> …" and "<b>Schule:</b> …" from the settings, each only
 // when set; the names are escaped.
 QStringList teacher_school_subtitle_lines();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <optional>
 
 namespace {
@@ -21,6 +22,14 @@ std::optional<ordered_json> &settings_cache()
     return cache;
 }
 
+// Set when the settings file existed but could not be used: it is moved
+// aside before the first write, so nothing read from disk is lost unread.
+bool &settings_file_unreadable()
+{
+    static bool unreadable = false;
+    return unreadable;
+}
+
 ordered_json default_settings()
 {
     ordered_json defaults = ordered_json::object();
@@ -28,34 +37,81 @@ ordered_json default_settings()
     return defaults;
 }
 
-QString find_base_dir()
+bool has_assets_folder(const QString &folder)
 {
-    // An installed program keeps assets/ beside its executable; a program run
-    // from its build tree uses the source folder, so data/ survives rebuilds.
+    return !folder.isEmpty() && QFileInfo(folder + QStringLiteral("/assets")).isDir();
+}
+
+bool is_inside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder + u'/'));
+}
+
+// Resolves symbolic links so that a build tree reached through a link still
+// counts as the build tree.
+QString canonical_or_clean(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+AppLocations find_locations()
+{
+    LocationFacts facts;
     if (QCoreApplication::instance()) {
-        const QString app_dir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(app_dir + QStringLiteral("/assets")).isDir())
-            return app_dir;
+        facts.app_dir = canonical_or_clean(QCoreApplication::applicationDirPath());
+        facts.share_dir = QDir::cleanPath(facts.app_dir + u'/' + QString::fromUtf8(SHARE_DIR_FROM_BIN_DIR));
+        facts.user_data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
-    const QString configured = QString::fromUtf8(DEFAULT_BASE_DIR);
-    if (!configured.isEmpty() && QFileInfo(configured).isDir())
-        return QDir::cleanPath(configured);
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    facts.build_dir = canonical_or_clean(QString::fromUtf8(DEFAULT_BUILD_DIR));
+    facts.source_dir = canonical_or_clean(QString::fromUtf8(DEFAULT_BASE_DIR));
+    return decide_locations(facts, has_assets_folder);
 }
 
 } // namespace
+
+AppLocations decide_locations(const LocationFacts &facts, const std::function<bool(const QString &)> &has_assets)
+{
+    const auto portable = [](const QString &folder) {
+        return AppLocations{StorageMode::Portable, folder, folder + QStringLiteral("/data")};
+    };
+    // Without a program folder (tests without an application object) only the
+    // source tree is known.
+    if (facts.app_dir.isEmpty())
+        return portable(facts.source_dir.isEmpty() ? QDir::currentPath() : facts.source_dir);
+    if (has_assets(facts.app_dir))
+        return portable(facts.app_dir);
+    if (has_assets(facts.share_dir))
+        return AppLocations{StorageMode::Installed, facts.share_dir, facts.user_data_dir};
+    if (is_inside(facts.app_dir, facts.build_dir) && has_assets(facts.source_dir))
+        return portable(facts.source_dir);
+    // An installed program whose share/ folder is missing still keeps its data
+    // in the user's folder; it runs without splash and manual.
+    return AppLocations{StorageMode::Installed, facts.share_dir, facts.user_data_dir};
+}
+
+AppLocations app_locations()
+{
+    static const AppLocations found = find_locations();
+    return found;
+}
 
 QString base_dir()
 {
     if (!base_dir_override().isEmpty())
         return base_dir_override();
-    static const QString found = find_base_dir();
-    return found;
+    return app_locations().base_dir;
 }
 
-QString data_dir() { return base_dir() + QStringLiteral("/data"); }
+QString data_dir()
+{
+    if (!base_dir_override().isEmpty())
+        return base_dir_override() + QStringLiteral("/data");
+    return app_locations().data_dir;
+}
+
 QString settings_file() { return data_dir() + QStringLiteral("/settings.json"); }
 QString classes_dir() { return data_dir() + QStringLiteral("/classes"); }
 
@@ -63,6 +119,7 @@ void set_base_dir(const QString &path)
 {
     base_dir_override() = QDir::cleanPath(path);
     settings_cache().reset();
+    settings_file_unreadable() = false;
 }
 
 ordered_json &load_settings()
@@ -71,11 +128,26 @@ ordered_json &load_settings()
     if (cache)
         return *cache;
     ordered_json settings = default_settings();
-    if (QFileInfo::exists(settings_file())) {
-        const auto read = read_json_file(settings_file());
+    const QFileInfo file(settings_file());
+    if (file.exists() || file.isSymLink()) {
+        auto read = read_json_file(settings_file());
         if (read && read->is_object()) {
-            for (const auto &[key, value] : read->items())
-                settings[key] = value;
+            // The file's members win over the defaults; all others are
+            // appended as they come, so loading stays linear in the file.
+            auto &members =
+                static_cast<ordered_json::object_t::Container &>(settings.get_ref<ordered_json::object_t &>());
+            const qsizetype default_count = qsizetype(members.size());
+            for (auto &[key, value] : read->get_ref<ordered_json::object_t &>()) {
+                qsizetype at = 0;
+                while (at < default_count && members[size_t(at)].first != key)
+                    ++at;
+                if (at < default_count)
+                    members[size_t(at)].second = std::move(value);
+                else
+                    members.emplace_back(key, std::move(value));
+            }
+        } else {
+            settings_file_unreadable() = true;
         }
     }
     cache = std::move(settings);
@@ -84,6 +156,11 @@ ordered_json &load_settings()
 
 void save_settings(const ordered_json &settings)
 {
+    if (settings_file_unreadable()) {
+        if (!move_aside_unreadable(settings_file()))
+            return; // the cache keeps the value, the unread file stays whole
+        settings_file_unreadable() = false;
+    }
     write_json_file(settings_file(), settings, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 #include <limits>
 
 namespace {
@@ -81,7 +82,14 @@ std::optional<UpdateInfo> parse_update_body(const QByteArray &body)
 
 QUrl download_page_url(const QString &text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    // "www.example.org/download" or "www.example.org:8080/x" name no scheme
+    // (a scheme holds no dot); such an address is meant for the web, securely.
+    const qsizetype colon = text.indexOf(u':');
+    const bool has_scheme = colon > 0 && !text.left(colon).contains(u'.') && !text.left(colon).contains(u'/');
+    const QString trimmed = text.trimmed();
+    const QUrl url(has_scheme || trimmed.isEmpty() || trimmed.startsWith(u'/') ? text
+                                                                               : QStringLiteral("https://") + trimmed,
+                   QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         return QUrl();
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
@@ -99,7 +107,14 @@ QSslConfiguration create_update_ssl_configuration(const QList<QSslCertificate> &
     return config;
 }
 
-UpdateFetcher::UpdateFetcher(QObject *parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+UpdateFetcher::UpdateFetcher(QObject *parent)
+    : QObject(parent)
+    , manager_(new QNetworkAccessManager(this))
+    , deadline_(new QTimer(this))
+{
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, &UpdateFetcher::_on_deadline);
+}
 
 UpdateFetcher::~UpdateFetcher()
 {
@@ -119,6 +134,7 @@ void UpdateFetcher::start(const Request &request)
     net_request.setHeader(QNetworkRequest::UserAgentHeader, request.user_agent);
     net_request.setSslConfiguration(create_update_ssl_configuration(request.extra_ca_certificates));
 
+    deadline_->start(request.deadline_ms);
     reply_ = manager_->get(net_request);
     connect(reply_, &QNetworkReply::readyRead, this, &UpdateFetcher::_on_ready_read);
     connect(reply_, &QNetworkReply::finished, this, &UpdateFetcher::_on_finished);
@@ -151,11 +167,21 @@ void UpdateFetcher::_on_finished()
         _finish(body_);
 }
 
+void UpdateFetcher::_on_deadline()
+{
+    if (reply_) {
+        disconnect(reply_, nullptr, this, nullptr);
+        reply_->abort();
+    }
+    _finish(std::nullopt);
+}
+
 void UpdateFetcher::_finish(const std::optional<QByteArray> &body)
 {
     if (done_)
         return;
     done_ = true;
+    deadline_->stop();
     if (reply_) {
         disconnect(reply_, nullptr, this, nullptr);
         reply_->deleteLater();

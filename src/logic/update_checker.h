@@ -13,9 +13,13 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // Waiting longer than this for the connection or for the next bytes ends the check.
 inline constexpr int UPDATE_TIMEOUT_MS = 5000;
+// However the server answers, the whole check ends after this long: a server
+// dripping a byte now and then never trips the inactivity limit above.
+inline constexpr int UPDATE_DEADLINE_MS = 30000;
 // The update file is one short line; anything longer is not ours.
 inline constexpr qint64 UPDATE_BODY_LIMIT = 64 * 1024;
 
@@ -38,7 +42,9 @@ struct UpdateInfo
 std::optional<UpdateInfo> parse_update_body(const QByteArray &body);
 
 // The download page as an address that may be handed to the web browser:
-// only absolute http(s) addresses with a host; anything else gives an empty QUrl.
+// only absolute http(s) addresses with a host; an address written without a
+// scheme ("www.example.org/download") is taken as https. Anything else gives
+// an empty QUrl.
 QUrl download_page_url(const QString &text);
 
 // TLS settings of the request: the platform's trust store and peer/host-name
@@ -47,8 +53,8 @@ QSslConfiguration create_update_ssl_configuration(const QList<QSslCertificate> &
 
 // Fetches the update file once over HTTPS without blocking the event loop.
 // Emits done() exactly once: with the body on success, or with nothing on any
-// failure (connection, TLS, time-out, HTTP error status, insecure redirect,
-// oversized body).
+// failure (connection, TLS, time-out, overall deadline, HTTP error status,
+// insecure redirect, oversized body).
 class UpdateFetcher : public QObject
 {
     Q_OBJECT
@@ -58,6 +64,7 @@ public:
         QUrl url;
         QString user_agent;
         QList<QSslCertificate> extra_ca_certificates;
+        int deadline_ms = UPDATE_DEADLINE_MS; // tests shorten it
     };
 
     explicit UpdateFetcher(QObject *parent = nullptr);
@@ -71,9 +78,11 @@ signals:
 private:
     void _on_ready_read();
     void _on_finished();
+    void _on_deadline();
     void _finish(const std::optional<QByteArray> &body);
 
     QNetworkAccessManager *manager_ = nullptr;
+    QTimer *deadline_ = nullptr;
     QPointer<QNetworkReply> reply_;
     QByteArray body_;
     bool too_large_ = false;

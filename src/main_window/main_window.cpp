@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,18 +105,28 @@ void MainWindow::restore_state()
         const auto x = member("x", 0), y = member("y", 0), w = member("w", 900), h = member("h", 650);
         if (x && y && w && h)
             setGeometry(*x, *y, *w, *h);
+        // The rectangle above is the normal one; the window opens maximised
+        // over it, so "restore" brings it back.
+        const auto maximized = geometry.find("maximized");
+        if (maximized != geometry.end() && maximized->is_boolean() && maximized->get<bool>())
+            setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 
 void MainWindow::save_state()
 {
     const SettingsBatch batch; // one write for the whole state
-    const QRect area = geometry();
+    // A maximised window stores the size it returns to when restored.
+    const bool maximized = isMaximized();
+    QRect area = maximized ? normalGeometry() : geometry();
+    if (!area.isValid()) // Qt lost the normal rectangle: the current one is better than none
+        area = geometry();
     ordered_json rect = ordered_json::object();
     rect["x"] = area.x();
     rect["y"] = area.y();
     rect["w"] = area.width();
     rect["h"] = area.height();
+    rect["maximized"] = maximized;
     set_setting("window_geometry", rect);
     set_setting("last_tab_index", tabs->currentIndex());
     for (const auto &[tab, key] : _tab_contracts())
@@ -143,8 +154,23 @@ void MainWindow::open_lists_window()
     dialog.setWindowTitle(QStringLiteral("Klassenlisten verwalten"));
     dialog.resize(700, 600);
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new TabLists(&dialog));
+    auto *lists = new TabLists(&dialog);
+    layout->addWidget(lists);
+    bool saved = false;
+    connect(lists, &TabLists::class_saved, &dialog, [&saved] { saved = true; });
     dialog.exec();
+    // New or changed classes reach every tab; a tab whose class is unchanged
+    // keeps its work.
+    if (saved)
+        _refresh_tab_classes();
+}
+
+void MainWindow::_refresh_tab_classes()
+{
+    // One reading of the class files for all four tabs, as at start.
+    const QList<ClassRecord> records = load_saved_classes();
+    for (const auto &entry : _tab_contracts())
+        entry.first->refresh_classes(records);
 }
 
 void MainWindow::open_settings()
@@ -160,19 +186,30 @@ void MainWindow::open_settings()
 void MainWindow::open_help()
 {
     const QString manual = resource_path({QStringLiteral("assets"), QStringLiteral("Anleitung_Zufallsgenerator.pdf")});
-    if (QFileInfo::exists(manual))
-        dialogs::open_url(QUrl::fromLocalFile(manual));
-    else
-        dialogs::open_url(QUrl(QString::fromUtf8(WEBSITE_URL)));
+    if (!QFileInfo::exists(manual)) {
+        dialogs::open_link(this, QUrl(QString::fromUtf8(WEBSITE_URL)));
+        return;
+    }
+    if (!dialogs::open_url(QUrl::fromLocalFile(manual))) {
+        dialogs::warning(this, QStringLiteral("Anleitung nicht geöffnet"),
+                         QStringLiteral("Die Anleitung konnte nicht geöffnet werden. Vermutlich ist kein Programm "
+                                        "zum Anzeigen von PDF-Dateien eingerichtet.\n"
+                                        "Bitte die Datei selbst öffnen:\n") +
+                             QDir::toNativeSeparators(manual));
+    }
 }
 
 void MainWindow::show_about()
 {
     const QString name = QString::fromUtf8(APP_NAME);
-    dialogs::information(this, QStringLiteral("Über %1").arg(name),
-                         QStringLiteral("%1\nVersion %2\n\n"
-                                        "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den Unterricht.\n\n"
-                                        "Webseite: %3\n"
-                                        "Rückmeldungen und Fragen: %4")
-                             .arg(name, version, QString::fromUtf8(WEBSITE_URL), QString::fromUtf8(FEEDBACK_EMAIL)));
+    const QString website = QString::fromUtf8(WEBSITE_URL);
+    const QString email = QString::fromUtf8(FEEDBACK_EMAIL);
+    dialogs::information_with_links(this, QStringLiteral("Über %1").arg(name),
+                                    QStringLiteral("%1\nVersion %2\n\n"
+                                                   "Zufallsauswahl, Gruppen, Sitzpläne und Klassendienste für den "
+                                                   "Unterricht.\n\n"
+                                                   "Webseite: %3\n"
+                                                   "Rückmeldungen und Fragen: %4")
+                                        .arg(name, version, website, email),
+                                    {QUrl(website), QUrl(QStringLiteral("mailto:") + email)});
 }

@@ -64,6 +64,8 @@ private:
     // The tool tabs with their settings keys, in the order random, groups,
     // seating, duties.
     QList<QPair<TabContract *, const char *>> _tab_contracts() const;
+    // Reads the saved classes once and hands them to every tab.
+    void _refresh_tab_classes();
 
     MainWindowOptions options_;
 };

@@ -56,6 +56,7 @@ UpdateCheck *check_for_update(QWidget *parent, const QString &current_version, c
     request.url = QUrl(update_url);
     request.user_agent = QStringLiteral("Tafelmond-Zufallsgenerator/") + current_version;
     request.extra_ca_certificates = options.extra_ca_certificates;
+    request.deadline_ms = options.deadline_ms;
     fetcher->start(request);
     return check;
 }

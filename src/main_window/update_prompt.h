@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/update_checker.h"
+
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -11,6 +13,8 @@ struct UpdateCheckOptions
 {
     // Tests only: certificates to trust in addition to the system's store.
     QList<QSslCertificate> extra_ca_certificates;
+    // Tests only: a shorter overall deadline than the product's 30 s.
+    int deadline_ms = UPDATE_DEADLINE_MS;
 };
 
 // One running update check. It lives as a child of the parent widget and

@@ -31,19 +31,29 @@ void make_combo_cheap_to_size(QComboBox *combo)
     combo->setMinimumContentsLength(16);
 }
 
-bool fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo)
+ClassMap class_map_from(const QList<ClassRecord> &records)
 {
-    const QSignalBlocker blocker(combo);
-    classes.clear();
-    combo->clear();
+    ClassMap classes;
+    for (const ClassRecord &record : records)
+        classes.insert(record.display_name(), record.students());
+    return classes;
+}
+
+QStringList class_names_of(const QList<ClassRecord> &records)
+{
     QStringList names;
     names.reserve(records.size());
-    for (const ClassRecord &record : records) {
+    for (const ClassRecord &record : records)
         names.append(record.display_name());
-        classes.insert(names.constLast(), record.students());
-    }
-    combo->addItems(names);
-    return !records.isEmpty();
+    return names;
+}
+
+void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo)
+{
+    const QSignalBlocker blocker(combo);
+    classes = class_map_from(records);
+    combo->clear();
+    combo->addItems(class_names_of(records));
 }
 
 QString class_count_text(int count) { return QStringLiteral("Schüler in dieser Klasse: %1").arg(count); }

@@ -26,11 +26,17 @@ ClassRow make_class_row(QWidget *parent);
 // anyway; its popup still fits the longest name.
 void make_combo_cheap_to_size(QComboBox *combo);
 
-// Fills `classes` and `combo` from the saved class records, in the store's
-// order; a later class of the same name replaces the pupils of an earlier
-// one while the chooser lists both. The combo's signals stay quiet.
-// Returns false when there is no saved class at all.
-bool fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo);
+// The class row's reading of saved class records (every tab but the seating
+// tab): the class name (or "Unbenannt") to its pupils; a later record of the
+// same name replaces the pupils of an earlier one.
+ClassMap class_map_from(const QList<ClassRecord> &records);
+// The chooser's entries for the same records: one per record, in the store's
+// order, so a name saved twice is listed twice.
+QStringList class_names_of(const QList<ClassRecord> &records);
+
+// Fills `classes` and `combo` from the records as the two functions above
+// read them. The combo's signals stay quiet.
+void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo);
 
 // "Schüler in dieser Klasse: {count}"
 QString class_count_text(int count);

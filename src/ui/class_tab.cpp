@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
@@ -29,9 +30,32 @@ void ClassTab::load_classes()
 
 void ClassTab::load_classes_from(const QList<ClassRecord> &records)
 {
-    const bool any = fill_classes(records, classes, class_combo);
+    fill_classes(records, classes, class_combo);
+    _select_first_class();
+}
+
+void ClassTab::refresh_classes(const QList<ClassRecord> &records)
+{
+    ClassMap fresh = class_map_from(records);
+    const bool unchanged = current_class && classes.contains(*current_class) && fresh.contains(*current_class) &&
+                           fresh.value(*current_class) == classes.value(*current_class);
+    if (!unchanged) {
+        load_classes_from(records);
+        return;
+    }
+    // Only the list of classes changes; the class change handler does not
+    // run, so the tab's results stay.
+    const QSignalBlocker blocker(class_combo);
+    classes = std::move(fresh);
+    class_combo->clear();
+    class_combo->addItems(class_names_of(records));
+    class_combo->setCurrentIndex(class_combo->findText(*current_class, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void ClassTab::_select_first_class()
+{
     on_class_changed(-1);
-    if (!any) {
+    if (class_combo->count() == 0) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
         return;
     }

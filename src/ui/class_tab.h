@@ -20,8 +20,13 @@ public:
     QLabel *info_label = nullptr;
 
     // Takes the classes from records read once for every tab (the main window
-    // reads them at start) and selects the first one. The tab keeps its own copy.
+    // reads them at start): resets the tab, lists the classes in the store's
+    // order and selects the first one. The tab keeps its own copy.
     void load_classes_from(const QList<ClassRecord> &records);
+
+    // Keeps the chosen class and the tab's results when that class is
+    // unchanged in `records`; otherwise load_classes_from(records).
+    void refresh_classes(const QList<ClassRecord> &records) override;
 
 public slots:
     // Reads every saved class afresh and selects the first one.
@@ -31,6 +36,11 @@ public slots:
 protected:
     // Called on every load and every class change, after current_class is set.
     virtual void reset_tool_state() {}
-    // Called after the classes are loaded, before the first class is selected.
+    // Called by load_classes and load_classes_from after the classes are
+    // read, before the first class is selected.
     virtual void after_classes_loaded() {}
+
+private:
+    // The end of every load, once `classes` and the chooser are filled.
+    void _select_first_class();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -24,14 +25,29 @@ struct Message
     QString informative;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    // Web and e-mail addresses written in the text that are offered as links;
+    // an e-mail address stands in the text without "mailto:".
+    QList<QUrl> links;
 };
 
 struct FileRequest
 {
     QWidget *parent = nullptr;
     QString caption;
-    QString proposed; // folder or file name offered at first
+    QString proposed; // file name (or path) offered at first, as the caller gave it
     QString filter;
+    // The folder the dialog opens in when `proposed` names none: the folder
+    // used last in this run, else the user's documents folder.
+    QString folder;
+};
+
+struct ItemRequest
+{
+    QWidget *parent = nullptr;
+    QString title;
+    QString label;
+    QStringList items;
+    int current = 0; // entry shown first
 };
 
 class Backend
@@ -45,8 +61,11 @@ public:
     // Nothing when the user cancels.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                               const QString &text) = 0;
-    // Hands a file or web address to the desktop's opener.
-    virtual void open_url(const QUrl &url) = 0;
+    // One entry of a fixed list (not editable); nothing when the user cancels.
+    virtual std::optional<QString> item_input(const ItemRequest &request) = 0;
+    // Hands a file or web address to the desktop's opener; false when the
+    // desktop could not open it (no viewer, no browser).
+    virtual bool open_url(const QUrl &url) = 0;
 };
 
 // Installs a backend (tests); nullptr restores the real dialogs.
@@ -56,6 +75,9 @@ Backend &backend();
 QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         const QString &informative = QString());
+// An information box whose `links` open through open_link when clicked.
+QMessageBox::StandardButton information_with_links(QWidget *parent, const QString &title, const QString &text,
+                                                   const QList<QUrl> &links);
 QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text);
 QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text);
 QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
@@ -66,6 +88,28 @@ QString get_open_file_name(QWidget *parent, const QString &caption, const QStrin
 QString get_save_file_name(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 std::optional<QString> get_text(QWidget *parent, const QString &title, const QString &label,
                                 const QString &text = QString());
-void open_url(const QUrl &url);
+std::optional<QString> get_item(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                                int current = 0);
+bool open_url(const QUrl &url);
+// Opens a web page (https) or a new e-mail (mailto) and tells the teacher in
+// a warning which address could not be opened. Other schemes are refused.
+void open_link(QWidget *parent, const QUrl &url);
+
+// The text an address shows in a message: the e-mail address for mailto,
+// the whole address otherwise.
+QString link_text(const QUrl &url);
+// The message text as rich text: escaped, line breaks kept, and each of the
+// message's links as an anchor.
+QString message_html(const Message &message);
+
+// Where a file dialog opens: `proposed` when it holds a folder of its own,
+// otherwise `proposed` inside `folder`.
+QString start_path(const FileRequest &request);
+// The folder file dialogs without a folder of their own start in: the one
+// used last in this run, else the documents folder (the home folder when
+// there is none).
+QString default_folder();
+// Forgets the folder used last (tests start from a clean run).
+void forget_last_folder();
 
 } // namespace dialogs

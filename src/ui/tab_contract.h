@@ -17,4 +17,11 @@ public:
     std::optional<QString> current_class; // absent when no class is chosen
     ClassMap classes;                     // the classes the tab loaded
     QComboBox *class_combo = nullptr;     // the tab's class chooser
+
+    // Takes the class records as they are saved now (read once for all tabs
+    // after the class list window saved some); each tab reads them by its own
+    // rule into its own copy. When the chosen class still exists with the
+    // same pupils in the same order, the tab keeps that class and all of its
+    // state; otherwise it behaves exactly as its own reload does.
+    virtual void refresh_classes(const QList<ClassRecord> &records) = 0;
 };

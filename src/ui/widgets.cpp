@@ -13,6 +13,9 @@ QLabel *make_title_label(const QString &text, QWidget *parent)
 QLabel *make_styled_label(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // A QLabel guesses rich text by default; names from files must never be
+    // read as markup (an <img> would open any file, even a pipe).
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
 }

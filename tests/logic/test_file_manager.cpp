@@ -1,3 +1,4 @@
+#include "logic/code_point.h"
 #include "logic/file_manager.h"
 #include "logic/settings_manager.h"
 #include "test_env.h"
@@ -6,8 +7,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QStringList describe(const StudentList &students)
@@ -72,7 +71,8 @@ private slots:
                                                                         QString::fromUtf8("\xF0\x9D\x92\x9C"
                                                                                           "bel|A|")};
         QTest::newRow("nothing usable") << QByteArray("\n\n  \nNurText\n") << QStringList{};
-        QTest::newRow("binary but valid UTF-8") << QByteArray("A\x01;B\x00\x02;\n", 9) << QStringList{QString::fromUtf8("A\x01|B\x00\x02|", 7)};
+        QTest::newRow("control characters but valid UTF-8")
+            << QByteArray("A\x01;B\x02;\n") << QStringList{QString::fromUtf8("A\x01|B\x02|")};
     }
     void csv_import()
     {
@@ -147,6 +147,81 @@ private slots:
 
         QVERIFY(!load_csv(base.path() + QStringLiteral("/fehlt.csv"), students, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The position names the line and the character within it, as an editor
+    // counts them; umlauts before the bad byte count as one character each.
+    void csv_not_utf8_names_line_and_character_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Latin-1 ü on line 2") << QByteArray("Name;Vorname\nM\xfcller;Jan;m\n") << "Zeile 2, Zeichen 2";
+        QTest::newRow("after UTF-8 umlauts and ß")
+            << QByteArray("Name;Vorname\nGroß;Jörg\nÖzdemir;J\xf6rg;m\n") << "Zeile 3, Zeichen 10";
+        QTest::newRow("CRLF and lone CR line ends")
+            << QByteArray("Abel;Pia\r\nBeck;Lia\rKaya;Ay\237e\r\n") << "Zeile 3, Zeichen 8";
+        QTest::newRow("first character of line 1") << QByteArray("\xc4hrens;Ben\n") << "Zeile 1, Zeichen 1";
+        QTest::newRow("truncated sequence at the end") << QByteArray("Berg;Ida\nSa\xc3") << "Zeile 2, Zeichen 3";
+    }
+    void csv_not_utf8_names_line_and_character()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        TempBase base;
+        StudentList students;
+        QString error;
+        QVERIFY(!load_csv(write_csv(base, content), students, &error));
+        QCOMPARE(error, QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: ungültiges Zeichen in %1. "
+                                       "Bitte die Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und "
+                                       "erneut importieren.")
+                            .arg(where));
+    }
+
+    void csv_refused_with_advice_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("sparse_size"); // > 0: an empty file of that size instead
+        QTest::addColumn<QString>("error");
+        const QString nul = QStringLiteral(
+            "Die Datei enthält Nullbytes und ist deshalb keine Textdatei im Format UTF-8 (vielleicht wurde sie als "
+            "„Unicode-Text“ gespeichert). Bitte die Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und "
+            "erneut importieren.");
+        QTest::newRow("NUL bytes") << QByteArray("Berg;Ida\0;w\n", 12) << qint64(0) << nul;
+        const QString utf16 = QStringLiteral("Name;Vorname\nBerg;Ida;w\n");
+        QTest::newRow("UTF-16 without byte-order mark")
+            << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << qint64(0) << nul;
+        QTest::newRow("100001 lines") << QByteArray("A;B\n").repeated(100001) << qint64(0)
+                                      << QStringLiteral("Die Datei hat mehr als 100.000 Zeilen und ist damit zu groß "
+                                                        "für eine Klassenliste.");
+        QTest::newRow("100 MB") << QByteArray() << qint64(100) * 1024 * 1024
+                                << QStringLiteral("Die Datei ist größer als 20 MB und damit zu groß für eine "
+                                                  "Klassenliste.");
+    }
+    void csv_refused_with_advice()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, sparse_size);
+        QFETCH(QString, error);
+        TempBase base;
+        const QString path = write_csv(base, content);
+        if (sparse_size > 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(sparse_size));
+        }
+        StudentList students{Student("X", "Y")};
+        QString seen;
+        QVERIFY(!load_csv(path, students, &seen));
+        QCOMPARE(seen, error);
+        QCOMPARE(students.size(), 1);
+    }
+
+    void csv_bounds_are_inclusive()
+    {
+        TempBase base;
+        StudentList students;
+        QString error;
+        QVERIFY2(load_csv(write_csv(base, QByteArray("A;B\n").repeated(100000)), students, &error), qPrintable(error));
+        QCOMPARE(students.size(), 100000);
     }
 
     void class_file_bytes_on_disk()
@@ -239,30 +314,91 @@ private slots:
         QCOMPARE(all_files(base.path()), QStringList());
     }
 
+    void failing_write_leaves_the_old_file_data()
+    {
+        QTest::addColumn<int>("pupils");
+        QTest::newRow("20 pupils, below Qt's write buffer") << 20;
+        QTest::newRow("200 pupils") << 200;
+    }
     void failing_write_leaves_the_old_file()
     {
+        QFETCH(int, pupils);
         TempBase base;
         QVERIFY(save_class(QStringLiteral("2b"), {Student("Ann", "Berg")}, nullptr));
         const QByteArray before = read_bytes(get_class_file_path(QStringLiteral("2b")));
         StudentList many;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < pupils; ++i)
             many << Student(QStringLiteral("Kind %1").arg(i), QStringLiteral("Name"));
 
-        // Let the system refuse every write beyond 1 KiB, as a full disk would.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old_limit{};
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        rlimit limit = old_limit;
-        limit.rlim_cur = 1024;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        // The system refuses every write beyond 1 KiB, as a full disk would.
         QString error;
-        const bool saved = save_class(QStringLiteral("2b"), many, &error);
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-
+        bool saved = true;
+        {
+            FileSizeLimit limit(1024);
+            saved = save_class(QStringLiteral("2b"), many, &error);
+        }
         QVERIFY(!saved);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("Die Datei wäre größer, als das System an dieser Stelle erlaubt."));
         QCOMPARE(read_bytes(get_class_file_path(QStringLiteral("2b"))), before);
         QCOMPARE(all_files(base.path()), QStringList{"data/classes/2b.json"});
+    }
+
+    void saving_over_an_unreadable_class_file_keeps_it_aside()
+    {
+        TempBase base;
+        const QString path = get_class_file_path(QStringLiteral("4c"));
+        write_bytes(path, "{\"class_name\": \"4c\", \"presets\": {\"Chor\": [}");
+        bool saved = false;
+        QString error;
+        const QString printed =
+            capture_stdout([&] { saved = save_class(QStringLiteral("4c"), {Student("Ann", "Berg")}, &error); });
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(printed,
+                 QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach %1.defekt "
+                                "verschoben.\n")
+                     .arg(path));
+        QCOMPARE(read_bytes(path + QStringLiteral(".defekt")),
+                 QByteArray("{\"class_name\": \"4c\", \"presets\": {\"Chor\": [}"));
+        QCOMPARE(describe(load_saved_classes().value(0).students()), QStringList{"Berg|Ann|"});
+    }
+
+    // Where the broken file cannot be set aside (here its name would grow too
+    // long), it is not written over either.
+    void unreadable_class_file_that_cannot_be_set_aside_stays()
+    {
+        TempBase base;
+        const QString name(250, u'k');
+        const QString path = get_class_file_path(name);
+        write_bytes(path, "{kaputt");
+        QString error;
+        bool saved = true;
+        const QString printed = capture_stdout([&] { saved = save_class(name, {Student("Ann", "Berg")}, &error); });
+        QVERIFY(!saved);
+        QCOMPARE(error, QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: Der Dateiname ist zu "
+                                       "lang.")
+                            .arg(path));
+        QCOMPARE(printed, QString());
+        QCOMPARE(read_bytes(path), QByteArray("{kaputt"));
+        QCOMPARE(all_files(base.path()), QStringList{"data/classes/" + name + ".json"});
+    }
+
+    void deep_or_huge_class_files_are_skipped()
+    {
+        TempBase base;
+        const QString dir = classes_dir() + u'/';
+        write_bytes(dir + "a.json", "{\"deep\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}");
+        write_bytes(dir + "b.json", "{\"class_name\": \"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}");
+        write_bytes(dir + "c.json", R"({"class_name": "Gut"})");
+        QList<ClassRecord> records;
+        const QString printed = capture_stdout([&records] { records = load_saved_classes(); });
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].display_name(), QStringLiteral("Gut"));
+        QCOMPARE(printed,
+                 QStringLiteral("Fehler beim Laden von %1a.json: Die Datei ist tiefer verschachtelt als erlaubt "
+                                "(höchstens 32 Ebenen).\n"
+                                "Fehler beim Laden von %1b.json: Die Datei ist größer als erlaubt (höchstens 4 "
+                                "MB).\n")
+                     .arg(dir));
     }
 
     void loading_skips_bad_files()
@@ -331,6 +467,54 @@ private slots:
 
         write_bytes(get_class_file_path("8c"), R"({"class_name": "8c", "presets": [1]})");
         QVERIFY(load_presets_for_class(QStringLiteral("8c")).empty());
+    }
+
+    // Hand-edited presets the dialog does not offer are written back untouched.
+    void presets_not_offered_are_kept()
+    {
+        TempBase base;
+        write_bytes(get_class_file_path("6a"), R"({"class_name": "6a", "presets": {"": [{"firstname": "Leer"}], )"
+                                               R"("A": [], " ": [], "Alt": 7, "B": [{"firstname": "Bo"}]}})");
+        PresetMap presets = load_presets_for_class(QStringLiteral("6a"));
+        QCOMPARE(presets.size(), size_t(2));
+        QCOMPARE(presets[0].first, QStringLiteral("A"));
+        QCOMPARE(presets[1].first, QStringLiteral("B"));
+
+        presets[0].second = {Student("Ann", "Berg")};
+        presets.erase(presets.begin() + 1);
+        presets.emplace_back(QStringLiteral("Neu"), StudentList{});
+        save_presets_for_class(QStringLiteral("6a"), presets);
+        const auto json = read_json_file(get_class_file_path("6a"));
+        QVERIFY(json);
+        QCOMPARE((*json)["presets"].dump(),
+                 std::string(R"({"":[{"firstname":"Leer"}],"A":[{"firstname":"Ann","lastname":"Berg","gender":""}],)"
+                             R"(" ":[],"Alt":7,"Neu":[]})"));
+
+        // A name the teacher saves wins over a malformed entry of that name.
+        save_presets_for_class(QStringLiteral("6a"), {{QStringLiteral("Alt"), {}}});
+        QCOMPARE((*read_json_file(get_class_file_path("6a")))["presets"].dump(),
+                 std::string(R"({"":[{"firstname":"Leer"}]," ":[],"Alt":[]})"));
+    }
+
+    void presets_on_a_full_disk_keep_the_file()
+    {
+        TempBase base;
+        QVERIFY(save_class(QStringLiteral("5c"), {Student("Ann", "Berg")}, nullptr));
+        const QString path = get_class_file_path(QStringLiteral("5c"));
+        const QByteArray before = read_bytes(path);
+        StudentList many;
+        for (int i = 0; i < 20; ++i)
+            many << Student(QStringLiteral("Kind %1").arg(i), QStringLiteral("Name"));
+        QString printed;
+        {
+            FileSizeLimit limit(1024);
+            printed = capture_stdout([&] { save_presets_for_class(QStringLiteral("5c"), {{"Alle", many}}); });
+        }
+        QCOMPARE(printed,
+                 QStringLiteral("Fehler beim Schreiben von %1: Die Datei wäre größer, als das System an dieser "
+                                "Stelle erlaubt.\n")
+                     .arg(path));
+        QCOMPARE(read_bytes(path), before);
     }
 };
 

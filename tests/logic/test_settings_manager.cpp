@@ -34,9 +34,88 @@ private slots:
         TempBase base;
         QVERIFY(write_bytes(settings_file(), content));
         QCOMPARE(setting_text("name_display_mode"), QStringLiteral("first_initial"));
-        set_setting("last_tab_index", 2);
+        // Reading alone changes nothing on disk.
+        QCOMPARE(read_bytes(settings_file()), content);
+        const QString printed = capture_stdout([] { set_setting("last_tab_index", 2); });
         QCOMPARE(read_bytes(settings_file()),
                  QByteArray("{\n  \"name_display_mode\": \"first_initial\",\n  \"last_tab_index\": 2\n}"));
+        // What could not be read is kept beside it; an empty file held nothing.
+        const QString kept = settings_file() + QStringLiteral(".defekt");
+        if (content.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(kept));
+            QCOMPARE(printed, QString());
+        } else {
+            QCOMPARE(read_bytes(kept), content);
+            QCOMPARE(printed, QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach %2 "
+                                             "verschoben.\n")
+                                  .arg(settings_file(), kept));
+        }
+    }
+
+    void unreadable_file_is_moved_aside_once_never_over_an_earlier_one_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("one bad byte") << QByteArray("{\"teacher_name\": \"Frau K\xf6hler\"}");
+        QTest::newRow("number out of range") << QByteArray("{\"teacher_name\": \"A\", \"x\": 1e400}");
+        QTest::newRow("trailing comma") << QByteArray("{\"teacher_name\": \"A\",}");
+        QTest::newRow("100000 levels deep") << QByteArray("{\"deep\":") + QByteArray(100000, '[');
+        QTest::newRow("larger than 4 MB")
+            << QByteArray("{\"teacher_name\": \"") + QByteArray(4 * 1024 * 1024, 'a') + QByteArray("\"}");
+    }
+    void unreadable_file_is_moved_aside_once_never_over_an_earlier_one()
+    {
+        QFETCH(QByteArray, content);
+        TempBase base;
+        QVERIFY(write_bytes(settings_file(), content));
+        QVERIFY(write_bytes(settings_file() + QStringLiteral(".defekt"), "von früher"));
+        QCOMPARE(setting_text("teacher_name"), QString());
+        QString printed = capture_stdout([] { set_setting("teacher_name", "Herr Kaya"); });
+        QCOMPARE(printed,
+                 QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach %1.defekt.1 "
+                                "verschoben.\n")
+                     .arg(settings_file()));
+        QCOMPARE(read_bytes(settings_file() + QStringLiteral(".defekt")), QByteArray("von früher"));
+        QCOMPARE(read_bytes(settings_file() + QStringLiteral(".defekt.1")), content);
+        // The new file is the store's own: later changes write over it quietly.
+        printed = capture_stdout([] { set_setting("last_tab_index", 1); });
+        QCOMPARE(printed, QString());
+        QCOMPARE(read_bytes(settings_file()),
+                 QByteArray("{\n  \"name_display_mode\": \"first_initial\",\n"
+                            "  \"teacher_name\": \"Herr Kaya\",\n  \"last_tab_index\": 1\n}"));
+        QCOMPARE(QDir(data_dir()).entryList(QDir::Files).size(), 3);
+    }
+
+    void many_keys_load_completely_in_order()
+    {
+        TempBase base;
+        QByteArray text = "{\"k0\": 0";
+        for (int i = 1; i < 100000; ++i)
+            text += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+        text += ", \"name_display_mode\": \"full\"}";
+        QVERIFY(write_bytes(settings_file(), text));
+        const ordered_json &settings = load_settings();
+        QCOMPARE(settings.size(), size_t(100001));
+        // The default keeps its first place and takes the file's value.
+        const auto &members = settings.get_ref<const ordered_json::object_t &>();
+        QCOMPARE(members.front().first, std::string("name_display_mode"));
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("full"));
+        QCOMPARE((members.begin() + 1)->first, std::string("k0"));
+        QCOMPARE(members.back().first, std::string("k99999"));
+        QCOMPARE(get_setting("k54321"), ordered_json(54321));
+    }
+
+    void full_disk_keeps_the_file_and_the_value_in_memory()
+    {
+        TempBase base;
+        set_setting("teacher_name", "Frau Ähnlich");
+        const QByteArray before = read_bytes(settings_file());
+        {
+            FileSizeLimit limit(1024);
+            set_setting("school_name", std::string(2000, 's'));
+        }
+        QCOMPARE(read_bytes(settings_file()), before);
+        QCOMPARE(setting_text("school_name").size(), 2000);
+        QCOMPARE(QDir(data_dir()).entryList(QDir::Files), QStringList{"settings.json"});
     }
 
     void stored_values_win_and_member_order_is_kept()

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <limits>
 #include <memory>
@@ -49,6 +50,11 @@ public:
 
     bool listening = false;
     QHash<QByteArray, QByteArray> routes;
+    // Answered one byte every drip_interval_ms, never idle long enough for
+    // the client's inactivity limit.
+    QHash<QByteArray, QByteArray> drips;
+    int drip_interval_ms = 200;
+    int dripped = 0;
     QList<QByteArray> request_heads;
 
 private:
@@ -69,6 +75,20 @@ private:
                 if (routes.contains(path)) {
                     socket->write(routes.value(path));
                     socket->disconnectFromHost();
+                } else if (drips.contains(path)) {
+                    auto *timer = new QTimer(socket);
+                    auto rest = std::make_shared<QByteArray>(drips.value(path));
+                    connect(timer, &QTimer::timeout, socket, [this, socket, timer, rest] {
+                        if (rest->isEmpty() || socket->state() != QAbstractSocket::ConnectedState) {
+                            timer->stop();
+                            socket->disconnectFromHost();
+                            return;
+                        }
+                        socket->write(rest->left(1));
+                        rest->remove(0, 1);
+                        ++dripped;
+                    });
+                    timer->start(drip_interval_ms);
                 }
             });
         }
@@ -114,6 +134,7 @@ private slots:
     void stays_silent_data();
     void stays_silent();
     void main_window_asks_once_after_start();
+    void deadline_ends_a_dripping_server();
 
 private:
     void _run_check(QWidget *parent, const QByteArray &url, bool trust_ca, const ScriptedDialogs &dialogs);
@@ -285,6 +306,11 @@ void TestUpdateChecker::accepts_only_web_addresses_data()
     QTest::newRow("relative") << "/files/downloads/" << QString();
     QTest::newRow("no host") << "https:///x" << QString();
     QTest::newRow("other scheme") << "ftp://a.example/x" << QString();
+    QTest::newRow("no scheme: https") << "www.example.org/download"
+                                      << "https://www.example.org/download";
+    QTest::newRow("no scheme, with port") << "www.example.org:8080/x?a=b"
+                                          << "https://www.example.org:8080/x?a=b";
+    QTest::newRow("mail address") << "mailto:info@a.example" << QString();
 }
 
 void TestUpdateChecker::accepts_only_web_addresses()
@@ -333,6 +359,9 @@ void TestUpdateChecker::offers_newer_version_data()
         << QByteArray("\n  1.10.0 ; https://a.example/dl?x=1 ; later\n0.1\n") << false << int(QMessageBox::Yes)
         << "1.10.0"
         << "https://a.example/dl?x=1";
+    QTest::newRow("address without scheme offered as https")
+        << QByteArray("1.8.0;www.tafelmond.example/download") << false << int(QMessageBox::Yes) << "1.8.0"
+        << "https://www.tafelmond.example/download";
     QTest::newRow("redirect within https followed")
         << QByteArray("1.7.0.1;https://a.example/") << true << int(QMessageBox::Yes) << "1.7.0.1"
         << "https://a.example/";
@@ -461,4 +490,32 @@ void TestUpdateChecker::main_window_asks_once_after_start()
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(server.request_heads.size(), 1);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+}
+
+void TestUpdateChecker::deadline_ends_a_dripping_server()
+{
+    // The whole answer would take about 20 s and then offer 9.9.9; the
+    // check gives up at its overall deadline instead, silently.
+    LoopbackServer server(&trusted_tls_);
+    QVERIFY(server.listening);
+    server.drips["/update.txt"] = http_response("200 OK", "9.9.9;https://a.example/\n");
+    server.drip_interval_ms = 200;
+
+    ScriptedDialogs dialogs;
+    QWidget window;
+    UpdateCheckOptions options;
+    options.extra_ca_certificates = {ca_};
+    options.deadline_ms = 1500;
+    QPointer<UpdateCheck> check =
+        check_for_update(&window, RUNNING, QString::fromUtf8(server.url("/update.txt")), APP, options);
+    QSignalSpy finished(check.data(), &UpdateCheck::finished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+    QTRY_VERIFY(check.isNull());
+    // The server was still dripping when the check ended.
+    QCOMPARE(server.request_heads.size(), 1);
+    QVERIFY(server.dripped > 0);
+    QVERIFY(server.dripped < http_response("200 OK", "9.9.9;https://a.example/\n").size());
+    QCOMPARE(dialogs.described(), QStringList());
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QCOMPARE(UPDATE_DEADLINE_MS, 30000);
 }

@@ -5,16 +5,23 @@
 #include "scripted_dialogs.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "tabs/groups/tab_groups.h"
+#include "tabs/lists/tab_lists.h"
+#include "tabs/random/draw_animation_dialog.h"
+#include "tabs/random/participant_dialog.h"
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/tab_seating.h"
 #include "test_env.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -108,7 +115,7 @@ private slots:
             window.close();
         }
         const ordered_json geometry = get_setting("window_geometry");
-        QCOMPARE(geometry.dump(), std::string(R"({"x":40,"y":50,"w":1000,"h":700})"));
+        QCOMPARE(geometry.dump(), std::string(R"({"x":40,"y":50,"w":1000,"h":700,"maximized":false})"));
         QCOMPARE(setting_text("last_class_random"), QStringLiteral("5b"));
         QCOMPARE(setting_text("last_class_seating"), QString()); // editor never opened
         QVERIFY(get_setting("last_class_seating").is_string());
@@ -265,6 +272,168 @@ private slots:
         QCOMPARE(size, QSize(700, 600));
     }
 
+    // Closed maximised: the normal rectangle and the state are stored, and
+    // the next start opens maximised with "restore" going back to it.
+    void maximised_window_round_trip()
+    {
+        TempBase base;
+        {
+            MainWindow window(QStringLiteral("1.7.0"), offline());
+            // Wider than the window's least width, so Qt keeps it as given.
+            window.setGeometry(40, 50, 1200, 700);
+            window.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.isMaximized());
+            window.close();
+        }
+        QCOMPARE(QString::fromStdString(get_setting("window_geometry").dump()),
+                 QStringLiteral(R"({"x":40,"y":50,"w":1200,"h":700,"maximized":true})"));
+
+        set_base_dir(base.path());
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(window.normalGeometry(), QRect(40, 50, 1200, 700));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isMaximized());
+        window.showNormal();
+        QTRY_COMPARE(window.geometry(), QRect(40, 50, 1200, 700));
+    }
+
+    // The four members alone still place the window; a "maximized" that is
+    // not true leaves it normal.
+    void maximised_member_is_optional_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("absent") << QByteArray(R"({"window_geometry": {"x": 5, "y": 6, "w": 700, "h": 500}})") << false;
+        QTest::newRow("false")
+            << QByteArray(R"({"window_geometry": {"x": 5, "y": 6, "w": 700, "h": 500, "maximized": false}})") << false;
+        QTest::newRow("not a boolean")
+            << QByteArray(R"({"window_geometry": {"x": 5, "y": 6, "w": 700, "h": 500, "maximized": "ja"}})") << false;
+        QTest::newRow("true") << QByteArray(
+                                     R"({"window_geometry": {"x": 5, "y": 6, "w": 700, "h": 500, "maximized": true}})")
+                              << true;
+    }
+    void maximised_member_is_optional()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, maximized);
+        TempBase base;
+        write_bytes(settings_file(), settings);
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QCOMPARE(window.windowState().testFlag(Qt::WindowMaximized), maximized);
+        QCOMPARE(maximized ? window.normalGeometry() : window.geometry(), QRect(5, 6, 700, 500));
+    }
+
+    // After a save in "Listen verwalten" every tab knows the new classes; a
+    // tab whose class is unchanged keeps its work, the others reset as on
+    // their own reload.
+    void lists_window_save_refreshes_the_tabs()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        const Student ida("Ida", "Berg"), tom("Tom", "Abel"), eva("Eva", "Kraus");
+        QVERIFY(save_class("5a", {tom, ida, eva}, nullptr));
+        QVERIFY(save_class("6c", {ida}, nullptr));
+        QVERIFY(save_class("8e", {tom}, nullptr));
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+
+        // A running draw without repetition over two chosen participants.
+        TabRandom *random = window.tab_random;
+        random->animation_runner = [](DrawAnimationDialog &) {};
+        random->participant_dialog_runner = [](ParticipantDialog &dialog) {
+            dialog.list->item(0)->setCheckState(Qt::Checked);
+            dialog.list->item(2)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
+        };
+        random->open_participant_dialog();
+        random->checkbox_no_repeat->setChecked(true);
+        random->draw_student();
+        const StudentList remaining = random->remaining_students;
+        QCOMPARE(remaining.size(), 1);
+        const QString drawn = random->history_list->item(0)->text();
+        window.tab_groups->class_combo->setCurrentIndex(1);  // 6c, changed below
+        window.tab_dienste->class_combo->setCurrentIndex(2); // 8e, unchanged
+        window.tab_seating->class_combo->setCurrentIndex(2); // 8e, unchanged
+        dialogs.clear();
+
+        on_next_modal([&](QWidget *modal) {
+            auto *lists = modal->findChild<TabLists *>();
+            QVERIFY(lists);
+            lists->class_name_input->setText(QStringLiteral("7d"));
+            lists->students = {eva};
+            lists->save_class_clicked();
+            lists->class_name_input->setText(QStringLiteral("6c"));
+            lists->students = {ida, tom};
+            lists->save_class_clicked();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        window.open_lists_window();
+        QCOMPARE(dialogs.described(), (QStringList{"information|Gespeichert|Klasse '7d' wurde gespeichert.",
+                                                   "information|Gespeichert|Klasse '6c' wurde gespeichert."}));
+
+        const QStringList all{"5a", "6c", "7d", "8e"};
+        for (TabContract *tab :
+             QList<TabContract *>{random, window.tab_groups, window.tab_seating, window.tab_dienste}) {
+            QStringList entries;
+            for (int i = 0; i < tab->class_combo->count(); ++i)
+                entries << tab->class_combo->itemText(i);
+            QCOMPARE(entries, all);
+            QCOMPARE(tab->classes.value("6c"), (StudentList{ida, tom}));
+        }
+        // Unchanged class: everything stays, and the cycle goes on.
+        QCOMPARE(random->current_class, std::optional<QString>("5a"));
+        QCOMPARE(random->class_combo->currentText(), QStringLiteral("5a"));
+        QCOMPARE(random->allowed_students, std::optional<StudentList>(StudentList{tom, eva}));
+        QCOMPARE(random->remaining_students, remaining);
+        QCOMPARE(random->history_list->count(), 1);
+        QCOMPARE(random->last_label->text(), QStringLiteral("Ausgewählt: ") + drawn);
+        QCOMPARE(random->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
+        QCOMPARE(random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        random->draw_student();
+        QCOMPARE(random->history_list->count(), 2);
+        QVERIFY(random->history_list->item(1)->text() != drawn);
+        QCOMPARE(window.tab_dienste->current_class, std::optional<QString>("8e"));
+        QCOMPARE(window.tab_seating->class_combo->currentText(), QStringLiteral("8e"));
+        // Changed class: as after "Klassen neu laden".
+        QCOMPARE(window.tab_groups->current_class, std::optional<QString>("5a"));
+        QCOMPARE(window.tab_groups->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // The first class of a new user reaches the tabs; closing the window
+    // without saving refreshes nothing.
+    void lists_window_first_class_and_closing_without_save()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        on_next_modal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+        QVERIFY(save_class("3b", {Student("Ida", "Berg")}, nullptr)); // written elsewhere
+        window.open_lists_window();
+        QCOMPARE(window.tab_random->class_combo->count(), 0);
+        QCOMPARE(window.tab_random->info_label->text(), QString::fromUtf8(NO_CLASSES_HINT));
+
+        on_next_modal([](QWidget *modal) {
+            auto *lists = modal->findChild<TabLists *>();
+            lists->class_name_input->setText(QStringLiteral("4a"));
+            lists->students = {Student("Tom", "Abel"), Student("Eva", "Kraus")};
+            lists->save_class_clicked();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        window.open_lists_window();
+        for (ClassTab *tab : QList<ClassTab *>{window.tab_random, window.tab_groups, window.tab_dienste}) {
+            QCOMPARE(tab->current_class, std::optional<QString>("3b"));
+            QCOMPARE(tab->class_combo->count(), 2);
+            QCOMPARE(tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 1"));
+        }
+        QVERIFY(window.tab_seating->class_combo->isEnabled());
+        QCOMPARE(window.tab_seating->class_combo->count(), 2);
+        QCOMPARE(dialogs.described(), QStringList{"information|Gespeichert|Klasse '4a' wurde gespeichert."});
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     void help_and_about()
     {
         TempBase base;
@@ -286,6 +455,46 @@ private slots:
         QVERIFY(about.text.startsWith(QStringLiteral("Tafelmond – Zufallsgenerator\nVersion 1.7.0\n")));
         QVERIFY(about.text.contains(QString::fromUtf8(WEBSITE_URL)));
         QVERIFY(about.text.contains(QString::fromUtf8(FEEDBACK_EMAIL)));
+        // Both addresses are links, the e-mail one as a new message.
+        QCOMPARE(about.links, (QList<QUrl>{QUrl(QString::fromUtf8(WEBSITE_URL)),
+                                           QUrl(QStringLiteral("mailto:") + QString::fromUtf8(FEEDBACK_EMAIL))}));
+        QVERIFY(dialogs::message_html(about).contains(
+            QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(QString::fromUtf8(FEEDBACK_EMAIL))));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // When the desktop cannot open the manual or the page, the teacher is
+    // told what to open by hand.
+    void help_that_cannot_be_opened_is_reported()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        dialogs.queue_open_result(false);
+        window.open_help();
+        const QString web = QString::fromUtf8(WEBSITE_URL);
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("warning|Webseite nicht geöffnet|Die Webseite konnte nicht im Browser "
+                                            "geöffnet werden.\nBitte diese Adresse selbst im Browser öffnen:\n") +
+                             web});
+
+        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
+        write_bytes(manual, "%PDF-1.4");
+        dialogs.clear();
+        dialogs.queue_open_result(false);
+        window.open_help();
+        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("warning|Anleitung nicht geöffnet|Die Anleitung konnte nicht geöffnet "
+                                            "werden. Vermutlich ist kein Programm zum Anzeigen von PDF-Dateien "
+                                            "eingerichtet.\nBitte die Datei selbst öffnen:\n") +
+                             QDir::toNativeSeparators(manual)});
+        QCOMPARE(dialogs.messages.first().parent, &window);
+
+        // Opened: no message.
+        dialogs.clear();
+        window.open_help();
+        QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

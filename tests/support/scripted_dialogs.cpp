@@ -1,8 +1,16 @@
 #include "scripted_dialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { dialogs::set_backend(this); }
+ScriptedDialogs::ScriptedDialogs()
+{
+    dialogs::set_backend(this);
+    dialogs::forget_last_folder();
+}
 
-ScriptedDialogs::~ScriptedDialogs() { dialogs::set_backend(nullptr); }
+ScriptedDialogs::~ScriptedDialogs()
+{
+    dialogs::set_backend(nullptr);
+    dialogs::forget_last_folder();
+}
 
 QString ScriptedDialogs::problems() const
 {
@@ -15,6 +23,10 @@ QString ScriptedDialogs::problems() const
         out << QStringLiteral("%1 queued save-file answer(s) never asked for").arg(save_files_.size());
     if (!texts_.isEmpty())
         out << QStringLiteral("%1 queued text answer(s) never asked for").arg(texts_.size());
+    if (!items_.isEmpty())
+        out << QStringLiteral("%1 queued item answer(s) never asked for").arg(items_.size());
+    if (!open_results_.isEmpty())
+        out << QStringLiteral("%1 queued open result(s) never asked for").arg(open_results_.size());
     return out.join(QStringLiteral("; "));
 }
 
@@ -24,11 +36,14 @@ void ScriptedDialogs::clear()
     open_requests.clear();
     save_requests.clear();
     text_prompts.clear();
+    item_requests.clear();
     opened_urls.clear();
     buttons_.clear();
     open_files_.clear();
     save_files_.clear();
     texts_.clear();
+    items_.clear();
+    open_results_.clear();
     unexpected_.clear();
 }
 
@@ -88,4 +103,26 @@ std::optional<QString> ScriptedDialogs::text_input(QWidget *, const QString &tit
         return std::nullopt;
     }
     return texts_.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::item_input(const dialogs::ItemRequest &request)
+{
+    item_requests.append(request);
+    if (items_.isEmpty()) {
+        unexpected_ << QStringLiteral("unanswered item selection: ") + request.title;
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = items_.dequeue();
+    if (answer && !request.items.contains(*answer)) {
+        // A list that is not editable cannot give any other text.
+        unexpected_ << QStringLiteral("item answer not offered: ") + *answer;
+        return std::nullopt;
+    }
+    return answer;
+}
+
+bool ScriptedDialogs::open_url(const QUrl &url)
+{
+    opened_urls.append(url);
+    return open_results_.isEmpty() ? true : open_results_.dequeue();
 }

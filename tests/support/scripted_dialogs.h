@@ -9,7 +9,8 @@
 
 // A dialog backend for tests: records every message, file dialog, input
 // dialog and opened address, and answers from queues the test fills.
-// Installs itself on construction and uninstalls on destruction.
+// Installs itself on construction and uninstalls on destruction; file
+// dialogs start from a clean run (no folder remembered).
 //
 // Plain messages whose only button is OK need no queued answer. A question,
 // file dialog or input dialog without a queued answer is recorded as a
@@ -24,6 +25,11 @@ public:
     void queue_open_file(const QString &path) { open_files_.enqueue(path); }
     void queue_save_file(const QString &path) { save_files_.enqueue(path); }
     void queue_text(const std::optional<QString> &text) { texts_.enqueue(text); }
+    // An item answer must be one of the offered entries (or nothing: cancel).
+    void queue_item(const std::optional<QString> &item) { items_.enqueue(item); }
+    // Whether the desktop manages to open the next address; it does when
+    // nothing is queued.
+    void queue_open_result(bool opened) { open_results_.enqueue(opened); }
 
     // Called while a message is "shown", before it is answered.
     std::function<void(const dialogs::Message &)> on_message;
@@ -32,6 +38,7 @@ public:
     QList<dialogs::FileRequest> open_requests;
     QList<dialogs::FileRequest> save_requests;
     QStringList text_prompts; // "title|label|text"
+    QList<dialogs::ItemRequest> item_requests;
     QList<QUrl> opened_urls;
 
     // Empty when every question was answered from the queues and every
@@ -48,12 +55,15 @@ public:
     QString save_file_name(const dialogs::FileRequest &request) override;
     std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                       const QString &text) override;
-    void open_url(const QUrl &url) override { opened_urls.append(url); }
+    std::optional<QString> item_input(const dialogs::ItemRequest &request) override;
+    bool open_url(const QUrl &url) override;
 
 private:
     QQueue<QMessageBox::StandardButton> buttons_;
     QQueue<QString> open_files_;
     QQueue<QString> save_files_;
     QQueue<std::optional<QString>> texts_;
+    QQueue<std::optional<QString>> items_;
+    QQueue<bool> open_results_;
     QStringList unexpected_;
 };

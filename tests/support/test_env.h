@@ -38,3 +38,19 @@ bool write_bytes(const QString &path, const QByteArray &bytes);
 
 // Runs fn and returns what it printed to standard output.
 QString capture_stdout(const std::function<void()> &fn);
+
+// While it lives, the system refuses to let any file of this process grow
+// beyond `bytes`, as a full disk would (the signal that would end the
+// process is ignored, so writes fail with EFBIG instead).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long old_soft_ = 0;
+    bool active_ = false;
+};

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
@@ -100,6 +101,75 @@ private slots:
         dialog.btn_next->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.result_action, QStringLiteral("next"));
+    }
+
+    // Seen on screen: the card alone is white and framed, the labels inside
+    // carry no frame, and "Noch ein Kind" looks inactive until the reveal.
+    void card_frame_and_inactive_button_look()
+    {
+        DrawAnimationDialog dialog(nullptr, {QStringLiteral("Anna")}, QStringLiteral("Anna"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto pixel = [&dialog](QWidget *widget, QPoint at) {
+            return dialog.grab().toImage().pixelColor(widget->mapTo(&dialog, at)).name();
+        };
+        QWidget *card = dialog.name_label->parentWidget();
+        QCOMPARE(pixel(card, QPoint(0, card->height() / 2)), QStringLiteral("#e5e7eb"));
+        const QList<QLabel *> labels = card->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 3);
+        for (QLabel *label : labels) {
+            QCOMPARE(pixel(label, QPoint(0, label->height() / 2)), QStringLiteral("#ffffff"));
+            QCOMPARE(pixel(label, QPoint(label->width() - 1, label->height() / 2)), QStringLiteral("#ffffff"));
+        }
+        const QPoint inside(4, dialog.btn_next->height() / 2);
+        QCOMPARE(pixel(dialog.btn_next, inside), QStringLiteral("#a9bcda"));
+        for (int tick = 1; tick <= 25; ++tick)
+            dialog._on_tick();
+        QCOMPARE(pixel(dialog.btn_next, inside), QStringLiteral("#0056d2"));
+    }
+
+    // One size from the first name to the reveal, room for the longest
+    // name, centred over the main window.
+    void one_size_for_the_longest_name()
+    {
+        QWidget main_window;
+        main_window.setGeometry(60, 40, 700, 500);
+        auto *tab = new QWidget(&main_window);
+        main_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main_window));
+        const QStringList candidates{QStringLiteral("Ida"), QStringLiteral("Müller-Lüdenscheidt, Max-Alexander"),
+                                     QStringLiteral("Öz, Ayşe")};
+        DrawAnimationDialog dialog(tab, candidates, QStringLiteral("Ida"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect first = dialog.geometry();
+        QVERIFY(first.width() >= 480 && first.height() >= 260);
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(qAbs(dialog.frameGeometry().center().x() - main_window.frameGeometry().center().x()) <= 2);
+        QVERIFY(qAbs(dialog.frameGeometry().center().y() - main_window.frameGeometry().center().y()) <= 2);
+        for (int tick = 1; tick <= 25; ++tick) {
+            dialog._on_tick();
+            QCoreApplication::processEvents();
+            QCOMPARE(dialog.geometry(), first);
+            const QString name = dialog.name_label->text();
+            QVERIFY2(dialog.name_label->contentsRect().width() >=
+                         dialog.name_label->fontMetrics().horizontalAdvance(name),
+                     qPrintable(name));
+        }
+    }
+
+    // A name wider than the screen allows: smaller type, then wrapping, and
+    // the dialog stays on the screen.
+    void name_wider_than_the_screen()
+    {
+        const QString endless = QStringLiteral("Maximilian-Alexander ").repeated(12).trimmed();
+        DrawAnimationDialog dialog(nullptr, {endless, QStringLiteral("Ida")}, QStringLiteral("Ida"));
+        const int screen_width = QGuiApplication::primaryScreen()->availableGeometry().width();
+        QVERIFY(dialog.width() <= screen_width);
+        QVERIFY(dialog.name_label->wordWrap());
+        dialog.name_label->ensurePolished();
+        QVERIFY(dialog.name_label->font().pixelSize() < 28);
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 };
 

@@ -264,6 +264,34 @@ private slots:
         QCOMPARE(preset_names(load_presets_for_class(CLASS)), QStringList{QStringLiteral("– alt")});
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
+
+    // Enter confirms the ticks; it does not apply the chosen favourite.
+    void enter_presses_uebernehmen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter (keypad)") << int(Qt::Key_Enter);
+    }
+    void enter_presses_uebernehmen()
+    {
+        QFETCH(int, key);
+        ScriptedDialogs dialogs;
+        Fixture f({{QStringLiteral("Leseecke"), {ben(), cem()}}});
+        ParticipantDialog &d = *f.dialog;
+        QVERIFY(d.btn_accept->isDefault());
+        QVERIFY(!d.btn_apply_preset->isDefault());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.btn_accept->isDefault()); // showing does not pick another button
+        d.preset_combo->setCurrentIndex(1);
+        tick(d, QStringLiteral("Anna"));
+        // Sent where the teacher just chose the favourite; the chooser passes it on.
+        QTest::keyClick(d.preset_combo, Qt::Key(key));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(ticked_names(d), QStringList{QStringLiteral("Anna")});
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
 };
 
 QTEST_MAIN(TestParticipantDialog)

@@ -171,6 +171,47 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    void full_disk_save_says_so_and_keeps_the_class()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        QVERIFY(save_class(QStringLiteral("3a"), {Student("Ida", "Berg", "w")}, nullptr));
+        const QByteArray before = read_bytes(get_class_file_path(QStringLiteral("3a")));
+        TabLists tab;
+        for (int i = 0; i < 20; ++i)
+            tab.students << Student(QStringLiteral("Kind %1").arg(i), QStringLiteral("Name"));
+        tab.class_name_input->setText(QStringLiteral("3a"));
+        {
+            FileSizeLimit limit(1024);
+            tab.save_class_clicked();
+        }
+        QCOMPARE(dialogs.described(), QStringList{QStringLiteral(
+                                          "critical|Fehler beim Speichern|Die Klasse '3a' konnte nicht gespeichert "
+                                          "werden:\nDie Datei wäre größer, als das System an dieser Stelle erlaubt.")});
+        QCOMPARE(read_bytes(get_class_file_path(QStringLiteral("3a"))), before);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    void list_with_nul_bytes_is_refused()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        TabLists tab;
+        const QString text = QStringLiteral("Name;Vorname;Geschlecht\nBerg;Ida;w\n");
+        // UTF-16 as some spreadsheets write it, without byte-order mark.
+        dialogs.queue_open_file(
+            csv(base, "utf16.csv", QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)));
+        tab.import_csv();
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral(
+                     "critical|Fehler|CSV konnte nicht gelesen werden:\nDie Datei enthält Nullbytes und ist deshalb "
+                     "keine Textdatei im Format UTF-8 (vielleicht wurde sie als „Unicode-Text“ gespeichert). Bitte die "
+                     "Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und erneut importieren.")});
+        QCOMPARE(tab.list_widget->count(), 0);
+        QVERIFY(tab.students.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     void loading_without_saved_classes_does_nothing()
     {
         TempBase base;

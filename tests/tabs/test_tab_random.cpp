@@ -591,6 +591,44 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // A full disk fails the export with the reason, and an older export of
+    // the same name stays whole.
+    void exports_on_a_full_disk_keep_the_old_file_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << false
+                              << QStringLiteral("critical|Fehler beim Speichern|Die Datei konnte nicht gespeichert "
+                                                "werden:\nDie Datei wäre größer, als das System an dieser Stelle "
+                                                "erlaubt.");
+        QTest::newRow("pdf") << true
+                             << QStringLiteral("critical|Fehler beim PDF-Export|Die PDF-Datei konnte nicht erstellt "
+                                               "werden:\nDie PDF-Datei konnte nicht vollständig erzeugt werden. "
+                                               "Vielleicht ist nicht genug Speicherplatz frei.");
+    }
+    void exports_on_a_full_disk_keep_the_old_file()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, expected);
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        h.draws(3);
+        const QString path = h.base.path() + (pdf ? QStringLiteral("/verlauf.pdf") : QStringLiteral("/verlauf.txt"));
+        QVERIFY(write_bytes(path, "alter Export"));
+        dialogs.queue_save_file(path);
+        {
+            FileSizeLimit limit(64);
+            if (pdf)
+                h.tab->export_history_pdf();
+            else
+                h.tab->export_history_text();
+        }
+        QCOMPARE(dialogs.described(), QStringList{expected});
+        QCOMPARE(read_bytes(path), QByteArray("alter Export"));
+        QCOMPARE(QDir(h.base.path()).entryList(QDir::Files).size(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     // The report describes the controls at export time, not at draw time.
     void text_export_reports_current_filter()
     {

@@ -1,6 +1,90 @@
 #include "tabs/dienste/tab_dienste.h"
 
+#include "logic/name_formatter.h"
+#include "logic/pdf_layout.h"
+#include "logic/settings_manager.h"
+#include "tabs/dienste/dienste_files.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString NO_CLASS_TITLE = QStringLiteral("Keine Klasse");
+const QString NO_CLASS_TEXT = QStringLiteral("Bitte zuerst eine Klasse auswählen.");
+
+// The name column follows its contents up to this width, so that one very
+// long duty name cannot push the other columns out of sight.
+constexpr int MAX_NAME_COLUMN_WIDTH = 320;
+constexpr int NAME_COLUMN_AIR = 16;
+
+// The stored switch is on for "1", "true", "yes" and "on" in any letter case;
+// a whole number or a truth value counts by its text form, anything else as
+// the default, on.
+bool remember_setting_on()
+{
+    const ordered_json value = get_setting("dienste_remember_rotation", "1");
+    QString text = QStringLiteral("1");
+    if (value.is_string())
+        text = to_qstring(value.get<std::string>());
+    else if (value.is_number_integer() || value.is_boolean())
+        text = to_qstring(value.dump());
+    text = text.toLower();
+    return text == u"1" || text == u"true" || text == u"yes" || text == u"on";
+}
+
+QComboBox *make_amount_combo(int amount, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    combo->setCurrentIndex(shown_amount(amount) - 1);
+    combo->setMinimumWidth(80);
+    // A styled delegate lets the list entries take the padding and colours.
+    combo->setItemDelegate(new QStyledItemDelegate(combo));
+    combo->setStyleSheet(
+        QStringLiteral("QComboBox QAbstractItemView { background: #ffffff; color: #1F2937; border: 1px solid #B7CDF7; "
+                       "min-width: 80px; outline: 0; selection-background-color: #0056D2; selection-color: #ffffff; }"
+                       // With a background of their own the entries are drawn by the style
+                       // sheet, which is what honours the padding.
+                       "QComboBox QAbstractItemView::item { background: #ffffff; padding: 4px 8px; }"
+                       "QComboBox QAbstractItemView::item:selected { background: #0056D2; color: #ffffff; }"));
+    return combo;
+}
+
+void set_cell_text(QTableWidget *table, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = table->item(row, column))
+        item->setText(text);
+    else
+        table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+} // namespace
+
+ActiveCell::ActiveCell(bool active, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignCenter);
+    checkbox = new QCheckBox(this);
+    checkbox->setChecked(active);
+    layout->addWidget(checkbox);
+}
 
 TabDienste::TabDienste(QWidget *parent)
     : TabDienste(load_saved_classes(), parent)
@@ -9,6 +93,319 @@ TabDienste::TabDienste(QWidget *parent)
 TabDienste::TabDienste(const QList<ClassRecord> &saved_classes, QWidget *parent)
     : ClassTab(QStringLiteral("Klassendienste"), parent)
 {
-    main_layout->addStretch(1);
+    remember_rotation = remember_setting_on();
+    _load_services_list();
+    rotation_state = RotationState();
+    _build_ui();
+    _load_rotation_state_from_file();
     load_classes_from(saved_classes);
+}
+
+void TabDienste::_build_ui()
+{
+    main_layout->addWidget(make_styled_label(QStringLiteral("Dienste und Zuweisungen"),
+                                             QStringLiteral("margin-top: 8px; font-weight: 600;"), this));
+
+    tbl_dienste = new QTableWidget(this);
+    tbl_dienste->setColumnCount(4);
+    tbl_dienste->setHorizontalHeaderLabels(
+        {QStringLiteral("Dienst"), QStringLiteral("Aktiv"), QStringLiteral("Anzahl"), QStringLiteral("Schüler/in")});
+    tbl_dienste->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tbl_dienste->setAlternatingRowColors(true);
+    tbl_dienste->verticalHeader()->setVisible(false);
+    tbl_dienste->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #ccc; }"));
+    tbl_dienste->horizontalHeader()->setSectionResizeMode(COL_PUPILS, QHeaderView::Stretch);
+    main_layout->addWidget(tbl_dienste, 1);
+    _init_dienste_tabelle();
+
+    auto *button_row = new QHBoxLayout;
+    button_row->setSpacing(8);
+    btn_zuweisen = new QPushButton(QStringLiteral("Dienste zufällig zuweisen"), this);
+    btn_bereinigen = new QPushButton(QStringLiteral("Dienste bereinigen"), this);
+    btn_export_pdf = new QPushButton(QStringLiteral("Dienstplan als PDF speichern"), this);
+    btn_save_list = new QPushButton(QStringLiteral("Dienste-Liste speichern"), this);
+    btn_restore_defaults = new QPushButton(QStringLiteral("Standarddienste wiederherstellen"), this);
+    btn_restore_defaults->setToolTip(QStringLiteral("Fügt die ursprünglichen Standarddienste wieder hinzu,\n"
+                                                    "falls sie aus der Liste gelöscht wurden."));
+    checkbox_rotation = new QCheckBox(QStringLiteral("Rotation merken"), this);
+    checkbox_rotation->setToolTip(QStringLiteral("Wenn aktiviert, merkt sich das Programm, welche Kinder bereits\n"
+                                                 "einen Dienst hatten, bis alle einmal dran waren."));
+    for (QWidget *widget : std::initializer_list<QWidget *>{btn_zuweisen, btn_bereinigen, btn_export_pdf, btn_save_list,
+                                                            btn_restore_defaults, checkbox_rotation})
+        button_row->addWidget(widget);
+    button_row->addStretch(1);
+    main_layout->addLayout(button_row);
+
+    connect(btn_zuweisen, &QPushButton::clicked, this, &TabDienste::_zuweisen);
+    connect(btn_bereinigen, &QPushButton::clicked, this, &TabDienste::_bereinigen);
+    connect(btn_export_pdf, &QPushButton::clicked, this, &TabDienste::export_pdf);
+    connect(btn_save_list, &QPushButton::clicked, this, &TabDienste::_save_services_list);
+    connect(btn_restore_defaults, &QPushButton::clicked, this, &TabDienste::_restore_default_services);
+    // The stored state first, the handler after: building the tab stores nothing.
+    checkbox_rotation->setChecked(remember_rotation);
+    connect(checkbox_rotation, &QCheckBox::stateChanged, this, &TabDienste::_on_rotation_checkbox_changed);
+}
+
+void TabDienste::_init_dienste_tabelle()
+{
+    tbl_dienste->setRowCount(int(dienste_liste.size()));
+    for (int row = 0; row < dienste_liste.size(); ++row) {
+        const ServiceEntry &entry = dienste_liste.at(row);
+        _create_service_row(row, entry.name, entry.active, entry.amount);
+    }
+    _fit_columns();
+}
+
+void TabDienste::_create_service_row(int row, const QString &name, bool active, int amount)
+{
+    tbl_dienste->setItem(row, COL_NAME, new QTableWidgetItem(name));
+    tbl_dienste->setCellWidget(row, COL_ACTIVE, new ActiveCell(active));
+    tbl_dienste->setCellWidget(row, COL_AMOUNT, make_amount_combo(amount, nullptr));
+    set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
+}
+
+void TabDienste::_fit_columns()
+{
+    // The pupils' column keeps stretching over the rest of the width.
+    for (const int col : {COL_NAME, COL_ACTIVE, COL_AMOUNT})
+        tbl_dienste->resizeColumnToContents(col);
+    // A little air after the longest name, which otherwise touches the grid.
+    tbl_dienste->setColumnWidth(COL_NAME,
+                                std::min(tbl_dienste->columnWidth(COL_NAME) + NAME_COLUMN_AIR, MAX_NAME_COLUMN_WIDTH));
+}
+
+void TabDienste::reset_tool_state()
+{
+    _leeren();
+}
+
+void TabDienste::after_classes_loaded()
+{
+    _cleanup_rotation_state();
+}
+
+// --- duty list ---------------------------------------------------------------
+
+void TabDienste::_load_services_list()
+{
+    dienste_liste = load_services_list();
+}
+
+void TabDienste::_save_services_list()
+{
+    QList<ServiceEntry> taken;
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
+        const QTableWidgetItem *name_item = tbl_dienste->item(row, COL_NAME);
+        if (!name_item)
+            continue;
+        ServiceEntry entry;
+        entry.name = name_item->text().trimmed();
+        if (entry.name.isEmpty())
+            continue;
+        const auto *holder = qobject_cast<ActiveCell *>(tbl_dienste->cellWidget(row, COL_ACTIVE));
+        entry.active = !holder || !holder->checkbox || holder->checkbox->isChecked();
+        const auto *combo = qobject_cast<QComboBox *>(tbl_dienste->cellWidget(row, COL_AMOUNT));
+        bool ok = false;
+        const int amount = combo ? combo->currentText().toInt(&ok) : 2;
+        entry.amount = ok ? amount : 2;
+        taken.append(entry);
+    }
+    if (taken.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Dienste"),
+                         QStringLiteral("Es konnten keine Dienstnamen gefunden werden.\n"
+                                        "Bitte trage zuerst mindestens einen Dienst ein."));
+        return;
+    }
+    dienste_liste = taken;
+    QString error;
+    if (!save_services_list(taken, &error)) {
+        dialogs::critical(this, QStringLiteral("Fehler beim Speichern"),
+                          QStringLiteral("Die Dienste-Liste konnte nicht gespeichert werden.\n\nFehler:\n") + error);
+        return;
+    }
+    dialogs::information(this, QStringLiteral("Dienste gespeichert"),
+                         QStringLiteral("Die aktuelle Dienste-Liste wurde dauerhaft gespeichert."));
+}
+
+void TabDienste::_restore_default_services()
+{
+    QSet<QString> present;
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = tbl_dienste->item(row, COL_NAME)) {
+            const QString name = item->text().trimmed();
+            if (!name.isEmpty())
+                present.insert(name);
+        }
+    }
+    QStringList missing;
+    for (const QString &name : default_service_names()) {
+        if (!present.contains(name))
+            missing.append(name);
+    }
+    if (missing.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Keine fehlenden Dienste"),
+                             QStringLiteral("Alle Standarddienste sind bereits in der Liste vorhanden."));
+        return;
+    }
+    for (const QString &name : missing) {
+        const int row = tbl_dienste->rowCount();
+        tbl_dienste->insertRow(row);
+        _create_service_row(row, name, false, 2);
+    }
+    _fit_columns();
+    dialogs::information(this, QStringLiteral("Standarddienste ergänzt"),
+                         QStringLiteral("Die folgenden Standarddienste wurden wieder hinzugefügt:\n") +
+                             missing.join(QStringLiteral(", ")) +
+                             QStringLiteral("\n\nDu kannst sie nun bei Bedarf aktivieren und die Dienste-Liste "
+                                            "speichern."));
+}
+
+// --- assignment and rotation ---------------------------------------------------
+
+QList<DutyRow> TabDienste::_read_duty_rows() const
+{
+    QList<DutyRow> rows;
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
+        DutyRow duty;
+        const QTableWidgetItem *name_item = tbl_dienste->item(row, COL_NAME);
+        if (!name_item) {
+            duty.has_name_cell = false;
+            rows.append(duty);
+            continue;
+        }
+        duty.name = name_item->text().trimmed();
+        const auto *holder = qobject_cast<ActiveCell *>(tbl_dienste->cellWidget(row, COL_ACTIVE));
+        duty.active = !holder || !holder->checkbox || holder->checkbox->isChecked();
+        const auto *combo = qobject_cast<QComboBox *>(tbl_dienste->cellWidget(row, COL_AMOUNT));
+        bool ok = false;
+        const int target = combo ? combo->currentText().toInt(&ok) : 0;
+        duty.target = ok ? target : 0;
+        rows.append(duty);
+    }
+    return rows;
+}
+
+void TabDienste::_zuweisen()
+{
+    if (!current_class) {
+        dialogs::warning(this, NO_CLASS_TITLE, NO_CLASS_TEXT);
+        return;
+    }
+    const StudentList students = classes.value(*current_class);
+    if (students.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler:innen"),
+                         QStringLiteral("In dieser Klasse sind keine Schüler:innen gespeichert."));
+        return;
+    }
+    const std::vector<std::optional<QList<int>>> picks =
+        assign_duties(remember_rotation ? &rotation_state : nullptr, *current_class, int(students.size()),
+                      _read_duty_rows(), shuffle);
+    // The class's first names are counted once for every pupil picked.
+    const StudentNameFormatter format(current_class, &classes);
+    for (int row = 0; row < int(picks.size()); ++row) {
+        if (!picks[size_t(row)])
+            continue;
+        QStringList names;
+        for (const int position : *picks[size_t(row)])
+            names.append(format(students.at(position)));
+        set_cell_text(tbl_dienste, row, COL_PUPILS, names.join(QStringLiteral(" und ")));
+    }
+    if (remember_rotation)
+        _save_rotation_state_to_file();
+    _fit_columns();
+}
+
+void TabDienste::_leeren()
+{
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row)
+        set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
+}
+
+void TabDienste::_bereinigen()
+{
+    if (!current_class) {
+        dialogs::warning(this, NO_CLASS_TITLE, NO_CLASS_TEXT);
+        return;
+    }
+    const auto answer =
+        dialogs::question(this, QStringLiteral("Dienste bereinigen"),
+                          QStringLiteral("Möchtest du alle Dienstzuweisungen dieser Klasse zurücksetzen?\n"
+                                         "Die gespeicherte Rotation wird ebenfalls gelöscht,\n"
+                                         "sodass alle Kinder wieder neu eingesetzt werden können."),
+                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    _leeren();
+    rotation_state.remove(*current_class);
+    if (remember_rotation)
+        _save_rotation_state_to_file();
+}
+
+void TabDienste::_on_rotation_checkbox_changed(int state)
+{
+    remember_rotation = state == Qt::Checked;
+    set_setting("dienste_remember_rotation", remember_rotation ? "1" : "0");
+    if (!remember_rotation) {
+        rotation_state = RotationState();
+        QFile::remove(rotation_file());
+    }
+}
+
+void TabDienste::_load_rotation_state_from_file()
+{
+    rotation_state = load_rotation_state();
+}
+
+// A failed write stays silent: the queues stay in memory and reach the file
+// with the next successful write.
+void TabDienste::_save_rotation_state_to_file()
+{
+    save_rotation_state(rotation_state);
+}
+
+void TabDienste::_cleanup_rotation_state()
+{
+    cleanup_rotation_state(rotation_state, classes);
+}
+
+// --- duty plan export ------------------------------------------------------------
+
+DutyPlan TabDienste::get_current_dienstplan() const
+{
+    DutyPlan plan;
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
+        const QTableWidgetItem *name_item = tbl_dienste->item(row, COL_NAME);
+        if (!name_item)
+            continue;
+        const QTableWidgetItem *pupils_item = tbl_dienste->item(row, COL_PUPILS);
+        add_to_duty_plan(plan, name_item->text().trimmed(), pupils_item ? pupils_item->text().trimmed() : QString());
+    }
+    return plan;
+}
+
+QString TabDienste::_generate_pdf_html(const DutyPlan &dienstplan) const
+{
+    return build_duty_plan_html(current_class, dienstplan);
+}
+
+void TabDienste::export_pdf()
+{
+    if (!current_class) {
+        dialogs::warning(this, NO_CLASS_TITLE, NO_CLASS_TEXT);
+        return;
+    }
+    const DutyPlan plan = get_current_dienstplan();
+    const QString path = dialogs::get_save_file_name(this, QStringLiteral("Dienstplan als PDF speichern"),
+                                                     QStringLiteral("Dienstplan_%1.pdf").arg(*current_class),
+                                                     QStringLiteral("PDF Dateien (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!export_html_to_pdf(_generate_pdf_html(plan), path, &error)) {
+        dialogs::critical(this, QStringLiteral("Fehler beim PDF-Export"),
+                          QStringLiteral("Die PDF-Datei konnte nicht erstellt werden:\n") + error);
+        return;
+    }
+    dialogs::information(this, QStringLiteral("PDF gespeichert"),
+                         QStringLiteral("Der Dienstplan wurde erfolgreich gespeichert:\n") + path);
 }

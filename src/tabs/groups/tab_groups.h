@@ -1,8 +1,15 @@
 #pragma once
 
+#include "tabs/groups/group_builder.h"
 #include "ui/class_tab.h"
 
-// "Gruppen bilden": divides a class into random groups.
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// "Gruppen bilden": divides all pupils of a class at random into groups of a
+// chosen size or into a chosen number of groups, and exports the result.
 class TabGroups : public ClassTab
 {
     Q_OBJECT
@@ -11,4 +18,31 @@ public:
     explicit TabGroups(QWidget *parent = nullptr);
     // Takes the classes read once at start.
     explicit TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent = nullptr);
+
+    // The last division of the current class, in group order; empty when
+    // none has been built since the class was chosen.
+    GroupList last_groups;
+
+    QComboBox *mode_combo = nullptr;
+    QWidget *size_widget = nullptr;
+    QComboBox *group_size_combo = nullptr;
+    QWidget *count_widget = nullptr;
+    QComboBox *group_count_combo = nullptr;
+    QLineEdit *group_names_input = nullptr;
+    QPushButton *btn_build = nullptr;
+    QPushButton *btn_export_pdf = nullptr;
+    QListWidget *groups_list = nullptr;
+
+public slots:
+    void on_mode_changed(int index);
+    void build_groups();
+    void export_groups_pdf();
+
+protected:
+    void reset_tool_state() override;
+
+private:
+    QStringList _get_group_names() const;
+    void _show_groups();
+    QString _build_export_html() const;
 };

@@ -1,16 +1,32 @@
 #include "tabs/lists/tab_lists.h"
 
 #include "logic/name_formatter.h"
+#include "logic/settings_manager.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Until the first class is saved, the import starts beside the sample list,
+// so a first try needs no list of one's own.
+QString import_start_folder(bool has_saved_classes)
+{
+    if (has_saved_classes)
+        return QString();
+    const QFileInfo sample(resource_path({QStringLiteral("assets"), QStringLiteral("Beispielklasse.csv")}));
+    return sample.isFile() ? sample.absolutePath() : QString();
+}
+
+} // namespace
 
 TabLists::TabLists(QWidget *parent) : QWidget(parent)
 {
@@ -67,8 +83,9 @@ QString TabLists::_student_display(const Student &student) const
 
 void TabLists::import_csv()
 {
-    const QString path = dialogs::get_open_file_name(this, QStringLiteral("CSV Datei auswählen"), QString(),
-                                                     QStringLiteral("CSV Dateien (*.csv)"));
+    const QString path =
+        dialogs::get_open_file_name(this, QStringLiteral("CSV Datei auswählen"),
+                                    import_start_folder(!classes.isEmpty()), QStringLiteral("CSV Dateien (*.csv)"));
     if (path.isEmpty())
         return;
     StudentList imported;
@@ -122,6 +139,7 @@ void TabLists::save_class_clicked()
                           QStringLiteral("Die Klasse '%1' konnte nicht gespeichert werden:\n%2").arg(name, error));
         return;
     }
+    emit class_saved(name);
     dialogs::information(this, QStringLiteral("Gespeichert"), QStringLiteral("Klasse '%1' wurde gespeichert.").arg(name));
     reload_saved_classes();
 }

@@ -30,4 +30,9 @@ public slots:
     void load_selected_saved_class();
     void reload_saved_classes();
     void update_student_list();
+
+signals:
+    // A class file was written; the tool tabs take the new classes when the
+    // window closes.
+    void class_saved(const QString &class_name);
 };

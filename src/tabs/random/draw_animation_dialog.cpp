@@ -3,11 +3,40 @@
 #include "logic/random_source.h"
 #include "ui/widgets.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+constexpr int NAME_FONT_PX = 28;
+// Smallest type a long name shrinks to before it wraps instead.
+constexpr int MIN_NAME_FONT_PX = 18;
+constexpr int NAME_MARGIN_TOP = 6;
+// Dialog margins, card margins and card border on both sides of the name.
+constexpr int NAME_SURROUND = 2 * 30 + 2 * 24 + 2 * 1;
+
+QString name_style(int font_px)
+{
+    return QStringLiteral("font-size: %1px; font-weight: 700; color: #0056D2; margin-top: %2px;")
+        .arg(font_px)
+        .arg(NAME_MARGIN_TOP);
+}
+
+int widest(const QFont &font, const QStringList &names)
+{
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString &name : names)
+        width = std::max(width, metrics.horizontalAdvance(name));
+    return width;
+}
+} // namespace
 
 DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &candidates_in, const QString &chosen_in)
     : QDialog(parent)
@@ -16,17 +45,19 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
 {
     setWindowTitle(QStringLiteral("Zufallsauswahl"));
     setModal(true);
-    resize(480, 260);
+    resize(480, 260); // grown in _fit_to_names when a name needs more room
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(30, 30, 30, 30);
     outer->setSpacing(16);
 
-    // One rule for every QWidget: the labels and buttons inside inherit the
-    // white card look beneath their own styles.
+    // The white card look belongs to the card alone: a rule for every
+    // QWidget would frame each label inside it too.
     auto *card = new QWidget(this);
+    card->setObjectName(QStringLiteral("card"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(
-        QStringLiteral("QWidget { background-color: #ffffff; border-radius: 12px; border: 1px solid #E5E7EB; }"));
+        QStringLiteral("QWidget#card { background-color: #ffffff; border-radius: 12px; border: 1px solid #E5E7EB; }"));
     auto *card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(24, 24, 24, 24);
     card_layout->setSpacing(12);
@@ -36,8 +67,7 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     heading->setAlignment(Qt::AlignCenter);
     card_layout->addWidget(heading);
 
-    name_label = make_styled_label(
-        QString(), QStringLiteral("font-size: 28px; font-weight: 700; color: #0056D2; margin-top: 6px;"), card);
+    name_label = make_styled_label(QString(), name_style(NAME_FONT_PX), card);
     name_label->setAlignment(Qt::AlignCenter);
     card_layout->addWidget(name_label);
 
@@ -52,8 +82,11 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     btn_stop->setStyleSheet(QStringLiteral("padding: 6px 18px; font-weight: 500; background-color: #E5E7EB; "
                                            "color: #111827; border-radius: 6px;"));
     btn_next = new QPushButton(QStringLiteral("Noch ein Kind"), card);
-    btn_next->setStyleSheet(QStringLiteral("padding: 6px 18px; font-weight: 500; background-color: #0056D2; "
-                                           "color: white; border-radius: 6px;"));
+    // Until the reveal the button looks inactive (greyed blue, muted text),
+    // so nobody clicks it in vain while the names flicker.
+    btn_next->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 18px; font-weight: 500; "
+                                           "background-color: #0056D2; color: white; border-radius: 6px; } "
+                                           "QPushButton:disabled { background-color: #A9BCDA; color: #EEF2F8; }"));
     btn_next->setEnabled(false);
     buttons->addWidget(btn_stop);
     buttons->addWidget(btn_next);
@@ -62,6 +95,7 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     // The card fills the space inside the margins, so it stays centred and
     // does not jump in size while names of different lengths flicker past.
     outer->addWidget(card);
+    _fit_to_names();
 
     connect(btn_stop, &QPushButton::clicked, this, &DrawAnimationDialog::_on_stop_clicked);
     connect(btn_next, &QPushButton::clicked, this, &DrawAnimationDialog::_on_next_clicked);
@@ -69,6 +103,39 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &DrawAnimationDialog::_on_tick);
     timer->start(FAST_INTERVAL_MS);
+}
+
+void DrawAnimationDialog::_fit_to_names()
+{
+    QStringList names = candidates;
+    names.append(chosen);
+    name_label->ensurePolished();
+    QFont font = name_label->font();
+
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int screen_width = screen ? screen->availableGeometry().width() : 1024;
+    const int room = std::max(200, screen_width * 9 / 10 - NAME_SURROUND);
+
+    int width = widest(font, names);
+    if (width > room) {
+        const int font_px = std::max(MIN_NAME_FONT_PX, NAME_FONT_PX * room / width);
+        name_label->setStyleSheet(name_style(font_px));
+        font.setPixelSize(font_px);
+        width = widest(font, names);
+    }
+    if (width > room) {
+        name_label->setWordWrap(true);
+        width = room;
+    }
+    const QFontMetrics metrics(font);
+    int height = 0;
+    for (const QString &name : names)
+        height = std::max(
+            height,
+            metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignCenter | Qt::TextWordWrap, name).height());
+    name_label->setMinimumSize(width, height + NAME_MARGIN_TOP);
+    // One size for the whole animation, never below the usual 480 x 260.
+    setFixedSize(sizeHint().expandedTo(QSize(480, 260)));
 }
 
 void DrawAnimationDialog::_on_tick()

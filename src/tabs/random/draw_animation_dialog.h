@@ -34,6 +34,10 @@ private slots:
     void _on_next_clicked();
 
 private:
+    // Fixes the dialog's size for the longest name: shrinks the type, and
+    // wraps, where a name is wider than the screen allows.
+    void _fit_to_names();
+
     static constexpr int FAST_INTERVAL_MS = 80;
     static constexpr int SLOW_INTERVAL_MS = 180;
 

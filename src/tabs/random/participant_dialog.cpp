@@ -58,6 +58,9 @@ ParticipantDialog::ParticipantDialog(const QString &class_name_in, const Student
     button_row->addWidget(btn_cancel);
     button_row->addWidget(btn_accept);
     layout->addLayout(button_row);
+    // Enter confirms the selection; otherwise Qt would make the first button
+    // ("Favorit anwenden") the default.
+    btn_accept->setDefault(true);
 
     connect(btn_apply_preset, &QPushButton::clicked, this, &ParticipantDialog::apply_preset);
     connect(btn_save_preset, &QPushButton::clicked, this, &ParticipantDialog::save_preset);

@@ -1,6 +1,10 @@
 #include "tabs/seating/tab_seating.h"
 
+#include "logic/name_formatter.h"
+#include "tabs/seating/seating_canvas_dialog.h"
+#include "tabs/seating/seating_plan.h"
 #include "ui/class_row.h"
+#include "ui/dialogs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -57,11 +61,20 @@ SeatingTab::SeatingTab(const QList<ClassRecord> &saved_classes, QWidget *parent)
     class_combo = new QComboBox(this);
     make_combo_cheap_to_size(class_combo);
     row->addWidget(class_combo, 1);
-    auto *reload = new QPushButton(QStringLiteral("Aktualisieren"), this);
-    row->addWidget(reload);
+    btn_reload = new QPushButton(QStringLiteral("Aktualisieren"), this);
+    row->addWidget(btn_reload);
     layout->addLayout(row);
+    btn_open_canvas = new QPushButton(QStringLiteral("Sitzplan-Editor öffnen…"), this);
+    layout->addWidget(btn_open_canvas);
+    info_label = new QLabel(QStringLiteral("Erstelle mit dem visuellen Editor Sitzpläne für deine Klasse.\n"
+                                           "Die Daten werden klassenspezifisch gespeichert."),
+                            this);
+    info_label->setWordWrap(true);
+    layout->addWidget(info_label);
     layout->addStretch(1);
-    connect(reload, &QPushButton::clicked, this, &SeatingTab::_reload_classes);
+    connect(btn_reload, &QPushButton::clicked, this, &SeatingTab::_reload_classes);
+    connect(btn_open_canvas, &QPushButton::clicked, this, &SeatingTab::open_canvas);
+    canvas_runner = [](SeatingCanvasDialog &dialog) { dialog.exec(); };
     load_classes_from(saved_classes);
 }
 
@@ -77,17 +90,53 @@ void SeatingTab::load_classes_from(const QList<ClassRecord> &records)
         if (const auto name = seating_record_name(record.members()))
             map.insert(*name, seating_record_students(record));
     }
-    classes = map;
+    classes = std::move(map);
     const QSignalBlocker blocker(class_combo);
     class_combo->clear();
-    if (classes.isEmpty()) {
+    const bool any = !classes.isEmpty();
+    class_combo->setEnabled(any);
+    btn_open_canvas->setEnabled(any);
+    if (!any) {
         class_combo->addItem(QStringLiteral("Keine Klassen gefunden"));
-        class_combo->setEnabled(false);
         return;
     }
     QStringList names = classes.keys();
     std::sort(names.begin(), names.end(), code_point_less);
     class_combo->addItems(names);
-    class_combo->setEnabled(true);
     class_combo->setCurrentIndex(0);
+}
+
+void SeatingTab::open_canvas()
+{
+    if (class_combo->currentIndex() < 0 || classes.isEmpty())
+        return;
+    const QString name = class_combo->currentText();
+    current_class = name;
+    const StudentList students = classes.value(name);
+    if (students.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler"),
+                         QStringLiteral("Für diese Klasse sind noch keine Schüler gespeichert."));
+        return;
+    }
+    // Pupils with one first name are told apart within this class only. The
+    // class's first names are counted once for every name the editor shows.
+    const ClassMap only_this{{name, students}};
+    const StudentFormatter formatter = StudentNameFormatter(name, &only_this);
+    SeatingCanvasDialog dialog(name, students, formatter, this);
+    // The class's plan from its last opening, kept again when the editor closes.
+    dialog.keep_plan_for_class();
+    canvas_runner(dialog);
+}
+
+void SeatingTab::refresh_classes(const QList<ClassRecord> &records)
+{
+    // The same records as every tab, read by this tab's own, wider rule.
+    const QString chosen = class_combo->isEnabled() ? class_combo->currentText() : QString();
+    const std::optional<StudentList> pupils =
+        classes.contains(chosen) ? std::optional<StudentList>(classes.value(chosen)) : std::nullopt;
+    load_classes_from(records);
+    if (!pupils || !classes.contains(chosen) || classes.value(chosen) != *pupils)
+        return;
+    const QSignalBlocker blocker(class_combo);
+    class_combo->setCurrentIndex(class_combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }

@@ -3,8 +3,13 @@
 #include "ui/tab_contract.h"
 
 #include <QWidget>
+#include <functional>
 
-// "Sitzplan": chooses the class whose seating plan is edited.
+class QLabel;
+class QPushButton;
+class SeatingCanvasDialog;
+
+// "Sitzplan": chooses a class and opens the seating-plan editor for it.
 class SeatingTab : public QWidget, public TabContract
 {
     Q_OBJECT
@@ -18,9 +23,23 @@ public:
     // the classes sorted by code point.
     void load_classes_from(const QList<ClassRecord> &records);
 
+    QPushButton *btn_reload = nullptr;
+    QPushButton *btn_open_canvas = nullptr;
+    QLabel *info_label = nullptr;
+
+    // How the editor is run; tests replace it so that no nested event loop
+    // is needed.
+    std::function<void(SeatingCanvasDialog &)> canvas_runner;
+
+    // Takes the records by this tab's rule; keeps the selected class when
+    // its pupils are unchanged, otherwise selects the first as a reload does.
+    void refresh_classes(const QList<ClassRecord> &records) override;
+
 public slots:
     // Reads all classes afresh and lists them sorted by code point.
     void _reload_classes();
+    // Opens the editor for the chosen class; only this sets current_class.
+    void open_canvas();
 };
 
 class TabSeating : public SeatingTab

@@ -1,0 +1,29 @@
+#include "tabs/groups/group_export.h"
+
+#include "logic/pdf_layout.h"
+
+QString group_mode_text(bool by_size, const QString &size_text, const QString &count_text)
+{
+    return by_size ? QStringLiteral("Gruppengröße = ") + size_text : QStringLiteral("Anzahl Gruppen = ") + count_text;
+}
+
+QString build_groups_body_html(const QList<NamedGroup> &groups)
+{
+    QString body;
+    for (const NamedGroup &group : groups) {
+        body += QStringLiteral("<h2>") + group.header.toHtmlEscaped() + QStringLiteral("</h2>\n<ul>\n");
+        for (const QString &member : group.members)
+            body += QStringLiteral("<li>") + member.toHtmlEscaped() + QStringLiteral("</li>\n");
+        body += QStringLiteral("</ul>\n");
+    }
+    return body;
+}
+
+QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups)
+{
+    QStringList subtitle_lines;
+    subtitle_lines << QStringLiteral("<b>Klasse:</b> ") + class_name.toHtmlEscaped();
+    subtitle_lines << QStringLiteral("<b>Modus:</b> ") + mode_text.toHtmlEscaped();
+    subtitle_lines << teacher_school_subtitle_lines();
+    return build_pdf_html(QStringLiteral("Gruppen – Tafelmond"), subtitle_lines, build_groups_body_html(groups));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The groups as a PDF page; no widgets here, the tab formats the names and
+// reads its choosers at export time and passes the texts in.
+
+struct NamedGroup
+{
+    QString header;      // the group's name, or "Gruppe {g}"
+    QStringList members; // display names, in group order
+};
+
+// "Gruppengröße = {size}" or "Anzahl Gruppen = {count}", the choosers' texts as shown.
+QString group_mode_text(bool by_size, const QString &size_text, const QString &count_text);
+
+// One heading and one bulleted list per group. All names are escaped.
+QString build_groups_body_html(const QList<NamedGroup> &groups);
+
+// The complete page: title, class, mode, teacher and school lines, then the
+// groups. All data is escaped.
+QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups);

@@ -1,0 +1,291 @@
+#include "tabs/seating/desk_item.h"
+
+#include "tabs/seating/seating_canvas_dialog.h"
+
+#include <QFontMetrics>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+DeskLook desk_look(const Desk &desk, bool selected, int blink_stage, bool glow_active)
+{
+    DeskLook look;
+    const QColor selected_outline(QStringLiteral("#22c55e"));
+    if (blink_stage != 0) {
+        // During the reveal all desks look alike and hide their names.
+        const QColor base = blink_stage == 2 ? QColor(QStringLiteral("#FFEB3B")) : QColor(Qt::white);
+        look.fill = base.darker(110);
+        look.upper_fill = base.lighter(110);
+        look.names_visible = false;
+        if (selected) {
+            look.outline = selected_outline;
+            look.outline_width = 2.5;
+        } else if (blink_stage == 2) {
+            look.outline = QColor(QStringLiteral("#FFC107"));
+            look.outline_width = 2.0;
+        } else {
+            look.outline = QColor(0, 0, 0, 60);
+            look.outline_width = 1.4;
+        }
+        return look;
+    }
+    if (desk.any_fixed())
+        look.fill = QColor(QStringLiteral("#E3F2FD"));
+    else if (desk.any_assigned())
+        look.fill = QColor(QStringLiteral("#FFF8E1"));
+    else
+        look.fill = QColor(QStringLiteral("#F5F5F5"));
+    look.glow = glow_active;
+    if (selected) {
+        look.outline = selected_outline;
+        look.outline_width = 2.5;
+    } else if (desk.only_one_seat) {
+        look.outline = QColor(QStringLiteral("#9c27b0"));
+        look.outline_width = 2.0;
+    } else {
+        look.outline = QColor(QStringLiteral("#444444"));
+        look.outline_width = 1.2;
+    }
+    return look;
+}
+
+qreal fitted_label_point_size(const QString &text, const QFont &font, const QSizeF &area)
+{
+    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    if (text.isEmpty())
+        return size;
+    QFont probe = font;
+    while (size >= MIN_LABEL_POINT_SIZE) {
+        probe.setPointSizeF(size);
+        const QRect bounds = QFontMetrics(probe).boundingRect(text);
+        if (bounds.width() <= area.width() && bounds.height() <= area.height())
+            break;
+        size -= 0.5;
+    }
+    return std::max(size, MIN_LABEL_POINT_SIZE);
+}
+
+DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
+    : DeskItem(canvas_in, make_desk(kind, seat_count, width, height))
+{}
+
+DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const Desk &desk)
+    : canvas(canvas_in)
+    , desk_(desk)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable);
+    setPos(desk.pos);
+    setRotation(desk.rotation);
+    desk_.pos = QPointF();
+    desk_.rotation = 0.0;
+    // The item's own stored names follow the desk invariants: a free seat
+    // has no fixed pupil.
+    for (Seat &seat : desk_.seats) {
+        if (seat.blocked)
+            seat.fixed_name.clear();
+    }
+    text_item = new QGraphicsSimpleTextItem(this);
+    _apply_label_colour();
+    _refresh_label();
+}
+
+Desk DeskItem::desk() const
+{
+    Desk out = desk_;
+    out.pos = pos();
+    out.rotation = rotation();
+    return out;
+}
+
+void DeskItem::set_fixed_name(int seat, const QString &name)
+{
+    if (!desk_.has_seat(seat))
+        return;
+    desk_.seats[seat].fixed_name = name;
+    _refresh_label();
+}
+
+void DeskItem::set_assigned_name(int seat, const QString &name)
+{
+    if (!desk_.has_seat(seat))
+        return;
+    desk_.seats[seat].assigned_name = name;
+    _refresh_label();
+}
+
+void DeskItem::set_blocked(int seat, bool blocked)
+{
+    if (!desk_.has_seat(seat))
+        return;
+    desk_.seats[seat].blocked = blocked;
+    _refresh_label();
+}
+
+void DeskItem::set_seat(int seat, const Seat &state)
+{
+    if (!desk_.has_seat(seat))
+        return;
+    desk_.seats[seat] = state;
+    _refresh_label();
+}
+
+void DeskItem::set_only_one_seat(bool on)
+{
+    desk_.only_one_seat = on;
+    _refresh_label();
+}
+
+void DeskItem::clear_assigned()
+{
+    for (Seat &seat : desk_.seats)
+        seat.assigned_name.clear();
+    _refresh_label();
+}
+
+void DeskItem::set_blink_stage(int stage)
+{
+    blink_stage_ = stage;
+    _apply_label_colour();
+    update();
+}
+
+void DeskItem::set_glow(bool on)
+{
+    glow_active_ = on;
+    update();
+}
+
+void DeskItem::_apply_label_colour()
+{
+    // While blinking the names are drawn fully transparent.
+    text_item->setBrush(blink_stage_ == 0 ? QColor(Qt::black) : QColor(0, 0, 0, 0));
+}
+
+void DeskItem::_refresh_label()
+{
+    text_item->setText(desk_label(desk_));
+    _fit_text_to_rect();
+    _update_text_pos();
+    // The fill follows the names.
+    update();
+}
+
+void DeskItem::_fit_text_to_rect()
+{
+    const QString text = text_item->text();
+    if (text.isEmpty())
+        return;
+    const QSizeF area(rect().width() - 12.0, rect().height() - 8.0);
+    QFont font = text_item->font();
+    const qreal size = fitted_label_point_size(text, font, area);
+    // Only ever shrinks: the search starts at the current size.
+    if (size != font.pointSizeF()) {
+        font.setPointSizeF(size);
+        text_item->setFont(font);
+    }
+}
+
+void DeskItem::_update_text_pos()
+{
+    const QRectF body = rect();
+    const QRectF label = text_item->boundingRect();
+    text_item->setPos(body.left() + (body.width() - label.width()) / 2.0,
+                      body.top() + (body.height() - label.height()) / 2.0);
+}
+
+QVariant DeskItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSelectedHasChanged)
+        update();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+QRectF DeskItem::boundingRect() const
+{
+    return rect().adjusted(-2.0, -2.0, 2.0, 2.0);
+}
+
+QPainterPath DeskItem::shape() const
+{
+    // The whole bounding rectangle takes clicks, so thin desks are easy to hit.
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void DeskItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const DeskLook look = desk_look(desk_, isSelected(), blink_stage_, glow_active_);
+    const QRectF body = rect().adjusted(1.5, 1.5, -1.5, -1.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(look.fill);
+    painter->drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+    if (look.upper_fill.isValid()) {
+        painter->save();
+        painter->setClipRect(QRectF(body.left(), body.top(), body.width(), body.height() * 0.6));
+        painter->setBrush(look.upper_fill);
+        painter->drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+        painter->restore();
+    }
+
+    painter->setBrush(Qt::NoBrush);
+    if (look.glow) {
+        painter->setPen(QPen(QColor(QStringLiteral("#80DEEA")), 3.0));
+        painter->drawRoundedRect(body.adjusted(-1.0, -1.0, 1.0, 1.0), DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+    }
+    painter->setPen(QPen(look.outline, look.outline_width));
+    painter->drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+    painter->restore();
+}
+
+void DeskItem::fill_context_menu(QMenu *menu)
+{
+    QAction *fixed = menu->addAction(QStringLiteral("Feste Plätze bearbeiten…"));
+    QObject::connect(fixed, &QAction::triggered, menu, [this] {
+        if (canvas)
+            canvas->edit_fixed_seats_for_desk(this);
+    });
+    if (seat_count() == 2) {
+        QAction *neighbour = menu->addAction(QStringLiteral("Nebenplatz freilassen (2er-Tisch)"));
+        QObject::connect(neighbour, &QAction::triggered, menu, [this] { toggle_only_one_seat(); });
+    }
+    QAction *blocked = menu->addAction(QStringLiteral("Plätze dauerhaft frei lassen…"));
+    QObject::connect(blocked, &QAction::triggered, menu, [this] {
+        if (canvas)
+            canvas->edit_blocked_seats_for_desk(this);
+    });
+    QAction *clear = menu->addAction(QStringLiteral("Zufallszuweisungen für diesen Tisch löschen"));
+    QObject::connect(clear, &QAction::triggered, menu, [this] { clear_assigned(); });
+}
+
+void DeskItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    QMenu menu;
+    fill_context_menu(&menu);
+    menu.exec(event->screenPos());
+    event->accept();
+}
+
+void DeskItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsItem::mouseDoubleClickEvent(event);
+    // The legend promises the fixed-seat dialog on a double-click. It opens
+    // once the button is up, so the desk does not stick to the mouse.
+    open_fixed_on_release_ = event->button() == Qt::LeftButton;
+}
+
+void DeskItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsItem::mouseReleaseEvent(event);
+    if (!open_fixed_on_release_)
+        return;
+    open_fixed_on_release_ = false;
+    if (canvas)
+        canvas->edit_fixed_seats_for_desk(this);
+}

@@ -1,0 +1,712 @@
+#include "tabs/seating/seating_canvas_dialog.h"
+
+#include "tabs/seating/blocked_seats_dialog.h"
+#include "tabs/seating/desk_item.h"
+#include "tabs/seating/room_view.h"
+#include "tabs/seating/seat_rules.h"
+#include "tabs/seating/seating_plan_file.h"
+#include "tabs/seating/seating_plan_pdf.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+
+ScreenFit fit_dialog_to_screen(const QSize &current, const QSize &minimum, const QRect &available)
+{
+    const int max_width = int(available.width() * 0.95);
+    const int max_height = int(available.height() * 0.90);
+    ScreenFit fit;
+    fit.size = QSize(std::min(current.width(), max_width), std::min(current.height(), max_height));
+    fit.minimum = QSize(std::min(minimum.width(), max_width), std::min(minimum.height(), max_height));
+    fit.maximum = QSize(max_width, max_height);
+    fit.top_left = QPoint(available.left() + (available.width() - fit.size.width()) / 2,
+                          available.top() + (available.height() - fit.size.height()) / 2);
+    return fit;
+}
+
+SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const StudentList &students_in,
+                                         StudentFormatter formatter, QWidget *parent)
+    : QDialog(parent)
+    , class_name(class_name_in)
+    , students(students_in)
+    , format_student(std::move(formatter))
+{
+    for (const Student &student : students)
+        name_to_student.insert(format_student(student), student);
+
+    setWindowTitle(QStringLiteral("Sitzplan – visueller Editor (%1)").arg(class_name));
+    resize(900, 700);
+    setMinimumSize(800, 550);
+
+    auto *layout = new QVBoxLayout(this);
+
+    auto *info_row = new QHBoxLayout;
+    info_label = make_styled_label(QStringLiteral("Klasse: %1 – %2 Schüler:innen").arg(class_name).arg(students.size()),
+                                   QStringLiteral("font-weight: 500;"), this);
+    info_label->setTextFormat(Qt::PlainText);
+    info_row->addWidget(info_label);
+    info_row->addStretch(1);
+    btn_legend = new QPushButton(QStringLiteral("Legende …"), this);
+    btn_legend->setToolTip(QStringLiteral("Erklärung der Farben und Symbole im Sitzplan"));
+    info_row->addWidget(btn_legend);
+    layout->addLayout(info_row);
+
+    scene = new QGraphicsScene(this);
+    scene->setSceneRect(0.0, 0.0, ROOM_WIDTH, ROOM_HEIGHT);
+    view = new RoomView(scene, this);
+    view->setRenderHint(QPainter::Antialiasing, true);
+    view->setDragMode(QGraphicsView::RubberBandDrag);
+    view->setMinimumHeight(380);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // On a short screen (projectors) the view and the rule box do not fit
+    // above the hint and the buttons; they scroll then instead of
+    // overlapping. With room enough no scroll bar shows.
+    auto *middle = new QWidget;
+    auto *middle_layout = new QVBoxLayout(middle);
+    middle_layout->setContentsMargins(0, 0, 0, 0);
+    middle_layout->addWidget(view, 1);
+    _build_constraints_ui(middle_layout);
+    middle_area = new QScrollArea(this);
+    middle_area->setWidgetResizable(true);
+    middle_area->setFrameShape(QFrame::NoFrame);
+    middle_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    middle_area->setWidget(middle);
+    layout->addWidget(middle_area, 1);
+
+    hint_label = make_styled_label(
+        QStringLiteral("Eine ausführlichere Schritt-für-Schritt-Erklärung findest du im PDF-Handbuch\n"
+                       "im Kapitel „Sitzplan / visueller Editor“ des Tafelmond Zufallsgenerators."),
+        QStringLiteral("color: #555; font-size: 9pt; margin-top: 4px;"), this);
+    hint_label->setWordWrap(true);
+    layout->addWidget(hint_label);
+
+    auto *button_row = new QHBoxLayout;
+    btn_add_single = new QPushButton(QStringLiteral("Einzeltisch"), this);
+    btn_add_double = new QPushButton(QStringLiteral("2er-Tisch"), this);
+    btn_rotate_left = new QPushButton(QStringLiteral("↺ 45°"), this);
+    btn_rotate_right = new QPushButton(QStringLiteral("45° ↻"), this);
+    for (QPushButton *button : {btn_add_single, btn_add_double, btn_rotate_left, btn_rotate_right})
+        button_row->addWidget(button);
+    button_row->addStretch(1);
+    btn_assign = new QPushButton(QStringLiteral("Zufällig zuweisen"), this);
+    btn_close = new QPushButton(QStringLiteral("Schließen"), this);
+    btn_more = new QPushButton(QStringLiteral("Weitere Aktionen …"), this);
+    more_menu = new QMenu(btn_more);
+    act_delete_selected = more_menu->addAction(QStringLiteral("Ausgewählte Tische löschen"));
+    act_clear_all = more_menu->addAction(QStringLiteral("Alle Tische entfernen"));
+    act_save = more_menu->addAction(QStringLiteral("Sitzplan speichern…"));
+    act_load = more_menu->addAction(QStringLiteral("Sitzplan laden…"));
+    act_print = more_menu->addAction(QStringLiteral("Sitzplan als PDF speichern…"));
+    btn_more->setMenu(more_menu);
+    for (QPushButton *button : {btn_assign, btn_close, btn_more})
+        button_row->addWidget(button);
+    layout->addLayout(button_row);
+
+    // Enter in a chooser must not close the editor by way of a default button.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+
+    connect(btn_legend, &QPushButton::clicked, this, &SeatingCanvasDialog::show_legend_dialog);
+    connect(btn_add_single, &QPushButton::clicked, this, &SeatingCanvasDialog::add_single_desk);
+    connect(btn_add_double, &QPushButton::clicked, this, &SeatingCanvasDialog::add_double_desk);
+    connect(btn_rotate_left, &QPushButton::clicked, this, &SeatingCanvasDialog::rotate_left);
+    connect(btn_rotate_right, &QPushButton::clicked, this, &SeatingCanvasDialog::rotate_right);
+    connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(act_delete_selected, &QAction::triggered, this, &SeatingCanvasDialog::delete_selected_desks);
+    connect(act_clear_all, &QAction::triggered, this, &SeatingCanvasDialog::_clear_all_desks);
+    connect(btn_assign, &QPushButton::clicked, this, &SeatingCanvasDialog::assign_random);
+    connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
+    connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
+    connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
+    connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
+    // The zoom depends on the view's size only; refitting on every resize
+    // keeps the whole room in sight when the rule list appears or the
+    // window changes size (there are no scroll bars).
+    connect(view, &RoomView::resized, this, &SeatingCanvasDialog::_fit_view);
+
+    legend_runner = [](QDialog &dialog) { dialog.exec(); };
+    blocked_seats_runner = [](BlockedSeatsDialog &dialog) { return dialog.exec(); };
+    make_generator = [] { return new_seating_generator(); };
+    // Timers belong to the editor, so they die with it.
+    schedule = [this](int delay_ms, std::function<void()> step) {
+        QTimer::singleShot(delay_ms, this, std::move(step));
+    };
+
+    _rebuild_forbidden_names();
+
+    QTimer::singleShot(0, this, &SeatingCanvasDialog::_fit_view);
+    QTimer::singleShot(0, this, &SeatingCanvasDialog::_adjust_size_to_screen);
+}
+
+void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
+{
+    auto *box = new QWidget;
+    auto *box_layout = new QVBoxLayout(box);
+    box_layout->setContentsMargins(0, 6, 0, 6);
+
+    auto *heading = new QLabel(QStringLiteral("<b>Regeln für Sitznachbarschaften</b>"), box);
+    heading->setTextFormat(Qt::RichText);
+    heading->setStyleSheet(QStringLiteral("margin-bottom: 2px;"));
+    box_layout->addWidget(heading);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Kind A:"), box));
+    combo_child_a = new QComboBox(box);
+    row->addWidget(combo_child_a, 1);
+    row->addWidget(new QLabel(QStringLiteral("darf nicht neben"), box));
+    combo_child_b = new QComboBox(box);
+    row->addWidget(combo_child_b, 1);
+    row->addWidget(new QLabel(QStringLiteral("sitzen."), box));
+    box_layout->addLayout(row);
+
+    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
+    box_layout->addWidget(btn_add_rule);
+    list_rules = new QListWidget(box);
+    list_rules->setMaximumHeight(90);
+    list_rules->setVisible(false);
+    box_layout->addWidget(list_rules);
+    btn_remove_rule = new QPushButton(QStringLiteral("Ausgewählte Regel entfernen"), box);
+    box_layout->addWidget(btn_remove_rule);
+
+    layout->addWidget(box);
+    connect(btn_add_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_add_forbidden_pair);
+    connect(btn_remove_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_remove_forbidden_pair);
+}
+
+void SeatingCanvasDialog::_rebuild_forbidden_names()
+{
+    QStringList names;
+    for (const Student &student : students)
+        names.append(format_student(student));
+    names = chooser_names(names);
+    for (QComboBox *combo : {combo_child_a, combo_child_b}) {
+        combo->clear();
+        combo->addItems(names);
+    }
+}
+
+void SeatingCanvasDialog::_add_forbidden_pair()
+{
+    const QString a = combo_child_a->currentText(), b = combo_child_b->currentText();
+    switch (check_new_rule(a, b, forbidden_pairs)) {
+    case RuleCheck::Incomplete:
+        return;
+    case RuleCheck::SameChild:
+        dialogs::warning(this, QStringLiteral("Ungültige Regel"),
+                         QStringLiteral("Ein Kind kann nicht verbieten, neben sich selbst zu sitzen."));
+        return;
+    case RuleCheck::AlreadyThere:
+        dialogs::information(this, QStringLiteral("Regel bereits vorhanden"),
+                             QStringLiteral("Diese Regel ist bereits eingetragen."));
+        return;
+    case RuleCheck::New:
+        break;
+    }
+    forbidden_pairs.insert(normalize_pair(a, b));
+    _refresh_rules_display();
+}
+
+void SeatingCanvasDialog::_remove_forbidden_pair()
+{
+    const QListWidgetItem *current = list_rules->currentItem();
+    if (!current)
+        return;
+    if (const auto pair = pair_from_rule_line(current->text()))
+        forbidden_pairs.erase(*pair);
+    _refresh_rules_display();
+}
+
+void SeatingCanvasDialog::_refresh_rules_display()
+{
+    list_rules->clear();
+    list_rules->addItems(rule_lines(forbidden_pairs));
+    list_rules->setVisible(list_rules->count() > 0);
+}
+
+void SeatingCanvasDialog::edit_fixed_seats_for_desk(DeskItem *desk)
+{
+    edit_fixed_for_desk(desk);
+}
+
+void SeatingCanvasDialog::edit_fixed_for_desk(DeskItem *desk)
+{
+    if (!desk)
+        return;
+    const QStringList choices = fixed_seat_choices(name_to_student.keys());
+    const int count = desk->seat_count();
+    for (int seat = 0; seat < count; ++seat) {
+        const std::optional<QString> choice =
+            dialogs::get_item(this, QStringLiteral("Fester Platz"), fixed_seat_prompt(count, seat), choices,
+                              fixed_seat_preselection(desk->seats().at(seat), choices));
+        // A cancel ends the sequence; earlier seats keep their answers.
+        if (!choice)
+            break;
+        desk->set_seat(seat, seat_after_fixed_choice(desk->seats().at(seat), *choice));
+    }
+    desk->_refresh_label();
+}
+
+void SeatingCanvasDialog::edit_blocked_seats_for_desk(DeskItem *desk)
+{
+    if (!desk)
+        return;
+    QList<bool> blocked;
+    for (const Seat &seat : desk->seats())
+        blocked.append(seat.blocked);
+    BlockedSeatsDialog dialog(blocked, this);
+    if (blocked_seats_runner(dialog) != QDialog::Accepted)
+        return;
+    const QList<bool> chosen = dialog.blocked();
+    for (int seat = 0; seat < desk->seat_count() && seat < chosen.size(); ++seat)
+        desk->set_seat(seat, seat_with_blocked(desk->seats().at(seat), chosen[seat]));
+    desk->_refresh_label();
+}
+
+QList<DeskItem *> SeatingCanvasDialog::desk_items() const
+{
+    QList<DeskItem *> desks;
+    const QList<QGraphicsItem *> items = scene->items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (auto *desk = qgraphicsitem_cast<DeskItem *>(item))
+            desks.append(desk);
+    }
+    return desks;
+}
+
+SeatingPlan SeatingCanvasDialog::current_plan() const
+{
+    SeatingPlan plan;
+    for (const DeskItem *desk : desk_items())
+        plan.desks.append(desk->desk());
+    plan.forbidden_pairs = forbidden_pairs;
+    return plan;
+}
+
+DeskItem *SeatingCanvasDialog::add_desk(const Desk &desk)
+{
+    auto *item = new DeskItem(this, desk);
+    scene->addItem(item);
+    return item;
+}
+
+QPointF SeatingCanvasDialog::_default_pos() const
+{
+    return default_desk_position(int(desk_items().size()));
+}
+
+void SeatingCanvasDialog::_add_new_desk(Desk desk)
+{
+    desk.pos = _default_pos();
+    add_desk(desk);
+    _fit_view();
+}
+
+void SeatingCanvasDialog::add_single_desk()
+{
+    _add_new_desk(make_single_desk());
+}
+
+void SeatingCanvasDialog::add_double_desk()
+{
+    _add_new_desk(make_double_desk());
+}
+
+void SeatingCanvasDialog::_rotate_selected(qreal degrees)
+{
+    for (DeskItem *desk : desk_items()) {
+        if (desk->isSelected())
+            desk->setRotation(desk->rotation() + degrees);
+    }
+}
+
+void SeatingCanvasDialog::rotate_left()
+{
+    _rotate_selected(-45.0);
+}
+
+void SeatingCanvasDialog::rotate_right()
+{
+    _rotate_selected(45.0);
+}
+
+void SeatingCanvasDialog::_remove_desk(DeskItem *desk)
+{
+    // A running reveal must never touch a removed desk.
+    std::replace(reveal_.desks.begin(), reveal_.desks.end(), desk, static_cast<DeskItem *>(nullptr));
+    scene->removeItem(desk);
+    delete desk;
+}
+
+void SeatingCanvasDialog::delete_selected_desks()
+{
+    for (DeskItem *desk : desk_items()) {
+        if (desk->isSelected())
+            _remove_desk(desk);
+    }
+}
+
+void SeatingCanvasDialog::_clear_all_desks()
+{
+    for (DeskItem *desk : desk_items())
+        _remove_desk(desk);
+}
+
+void SeatingCanvasDialog::show_legend_dialog()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Legende – Sitzplan"));
+    dialog.resize(420, 220);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(QString::fromUtf8(SEATING_LEGEND_TEXT), &dialog);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(label);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("Schließen"), &dialog);
+    row->addWidget(close);
+    layout->addLayout(row);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    legend_runner(dialog);
+}
+
+void SeatingCanvasDialog::_fit_view()
+{
+    if (scene->sceneRect().isNull())
+        return;
+    view->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+}
+
+void SeatingCanvasDialog::_adjust_size_to_screen()
+{
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const ScreenFit fit = fit_dialog_to_screen(size(), minimumSize(), on->availableGeometry());
+    setMinimumSize(fit.minimum);
+    setMaximumSize(fit.maximum);
+    resize(fit.size);
+    move(fit.top_left);
+}
+
+// ---------------------------------------------------------------- random seating
+
+namespace {
+
+QString unseated_text(int count)
+{
+    return QStringLiteral("Aufgrund der eingestellten Regeln, blockierten Plätze oder begrenzter Sitze konnten %1 "
+                          "Kind(er) nicht im Sitzplan platziert werden.")
+        .arg(count);
+}
+
+void print_error(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+const QString PLAN_FILE_FILTER = QStringLiteral("Sitzplan-Dateien (*.json);;Alle Dateien (*.*)");
+
+} // namespace
+
+void SeatingCanvasDialog::assign_random()
+{
+    if (_assign_in_progress)
+        return;
+    const QList<DeskItem *> desks = desk_items();
+    QList<Desk> plain;
+    for (const DeskItem *desk : desks)
+        plain.append(desk->desk());
+    QStringList pupils;
+    for (const Student &student : students)
+        pupils.append(format_student(student));
+    SeatingRng rng = make_generator();
+    const SeatingDraw draw = draw_seating(plain, forbidden_pairs, pupils, rng);
+    switch (draw.outcome) {
+    case DrawOutcome::NoDesks:
+        dialogs::warning(this, QStringLiteral("Keine Tische"),
+                         QStringLiteral("Es sind noch keine Tische angelegt.\nBitte zuerst Tische hinzufügen."));
+        return;
+    case DrawOutcome::NoSeats:
+        dialogs::warning(this, QStringLiteral("Keine Sitzplätze"),
+                         QStringLiteral("Es konnten keine Sitzplätze ermittelt werden."));
+        return;
+    case DrawOutcome::AllFixed:
+        for (DeskItem *desk : desks)
+            desk->clear_assigned();
+        dialogs::information(this, QStringLiteral("Keine freien Schüler"),
+                             QStringLiteral("Alle Schüler sind bereits als feste Plätze zugewiesen."));
+        return;
+    case DrawOutcome::NoFreeSeats:
+        dialogs::information(this, QStringLiteral("Keine freien Plätze"),
+                             QStringLiteral("Es sind keine freien Plätze für Zufallszuweisungen vorhanden.\n"
+                                            "Eventuell sind alle Plätze fest, blockiert oder durch "
+                                            "„Nebenplatz freilassen“ belegt."));
+        return;
+    case DrawOutcome::Drawn:
+        break;
+    }
+    for (DeskItem *desk : desks)
+        desk->clear_assigned();
+    _start_assign_animation(desks, draw);
+}
+
+void SeatingCanvasDialog::_later(int delay_ms, std::function<void()> step)
+{
+    schedule(delay_ms, [this, generation = reveal_generation_, step = std::move(step)] {
+        if (generation == reveal_generation_)
+            step();
+    });
+}
+
+void SeatingCanvasDialog::_start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw)
+{
+    _assign_in_progress = true;
+    ++reveal_generation_;
+    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details};
+    _assign_step_index = -1; // names not started
+    for (DeskItem *desk : reveal_.desks) {
+        desk->set_glow(false);
+        desk->set_blink_stage(1);
+    }
+    for (const int stage : {2, 3}) {
+        _later(BLINK_STEP_MS * (stage - 1), [this, stage] {
+            for (DeskItem *desk : reveal_.desks) {
+                if (desk)
+                    desk->set_blink_stage(stage);
+            }
+        });
+    }
+    _later(NAMES_START_MS, [this] {
+        for (DeskItem *desk : reveal_.desks) {
+            if (!desk)
+                continue;
+            desk->set_blink_stage(0);
+            desk->clear_assigned();
+        }
+        _assign_step_index = 0;
+        _run_assign_steps();
+    });
+}
+
+void SeatingCanvasDialog::_run_assign_steps()
+{
+    if (_assign_step_index >= reveal_.steps.size()) {
+        _finish_assignment();
+        return;
+    }
+    const RevealStep &step = reveal_.steps[_assign_step_index];
+    DeskItem *desk = reveal_.desks.value(step.seat.desk);
+    // Seats may have become fixed or free while the reveal ran.
+    if (desk && desk->fixed_name(step.seat.seat).isEmpty() && !desk->is_blocked(step.seat.seat))
+        desk->set_assigned_name(step.seat.seat, step.name);
+    ++_assign_step_index;
+    _later(NAME_STEP_MS, [this] { _run_assign_steps(); });
+}
+
+void SeatingCanvasDialog::_finish_assignment()
+{
+    for (DeskItem *desk : reveal_.desks) {
+        if (desk)
+            desk->set_glow(true);
+    }
+    _later(GLOW_MS, [this] {
+        for (DeskItem *desk : reveal_.desks) {
+            if (desk)
+                desk->set_glow(false);
+        }
+    });
+    if (!reveal_.unseated.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"),
+                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, reveal_.details);
+    }
+    _assign_in_progress = false;
+}
+
+void SeatingCanvasDialog::_complete_reveal_now()
+{
+    if (!_assign_in_progress)
+        return;
+    ++reveal_generation_;
+    for (DeskItem *desk : reveal_.desks) {
+        if (!desk)
+            continue;
+        desk->set_blink_stage(0);
+        desk->set_glow(false);
+        if (_assign_step_index < 0)
+            desk->clear_assigned();
+    }
+    for (int i = std::max(_assign_step_index, 0); i < reveal_.steps.size(); ++i) {
+        const RevealStep &step = reveal_.steps[i];
+        DeskItem *desk = reveal_.desks.value(step.seat.desk);
+        if (desk && desk->fixed_name(step.seat.seat).isEmpty() && !desk->is_blocked(step.seat.seat))
+            desk->set_assigned_name(step.seat.seat, step.name);
+    }
+    _assign_step_index = int(reveal_.steps.size());
+    _assign_in_progress = false;
+}
+
+// ---------------------------------------------------------------- plan files
+
+ordered_json SeatingCanvasDialog::_export_layout_to_dict() const
+{
+    return plan_document(class_name, students, current_plan());
+}
+
+void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan)
+{
+    _clear_all_desks();
+    for (const Desk &desk : plan.desks)
+        add_desk(desk);
+    forbidden_pairs = plan.forbidden_pairs;
+    _refresh_rules_display();
+    _fit_view();
+}
+
+bool SeatingCanvasDialog::_save_plan_impl(QString *error)
+{
+    const QString path =
+        dialogs::get_save_file_name(this, QStringLiteral("Sitzplan speichern"), QString(), PLAN_FILE_FILTER);
+    if (path.isEmpty())
+        return true;
+    return write_plan_file(path, _export_layout_to_dict(), error);
+}
+
+void SeatingCanvasDialog::save_plan()
+{
+    QString error;
+    if (_save_plan_impl(&error))
+        return;
+    print_error(error);
+    dialogs::critical(this, QStringLiteral("Fehler beim Speichern"),
+                      QStringLiteral("Der Sitzplan konnte nicht gespeichert werden.\n\nDetails:\n%1").arg(error));
+}
+
+bool SeatingCanvasDialog::_load_plan_impl(QString *error)
+{
+    const QString path =
+        dialogs::get_open_file_name(this, QStringLiteral("Sitzplan laden"), QString(), PLAN_FILE_FILTER);
+    if (path.isEmpty())
+        return true;
+    // The whole file is checked before the editor changes.
+    const std::optional<SeatingPlan> plan = read_plan_file(path, error);
+    if (!plan)
+        return false;
+    _load_layout_from_data(*plan);
+    return true;
+}
+
+void SeatingCanvasDialog::load_plan()
+{
+    QString error;
+    if (_load_plan_impl(&error))
+        return;
+    print_error(error);
+    dialogs::critical(this, QStringLiteral("Fehler beim Laden"),
+                      QStringLiteral("Der Sitzplan konnte nicht geladen werden.\n\nDetails:\n%1").arg(error));
+}
+
+void SeatingCanvasDialog::print_plan()
+{
+    const QString proposed =
+        class_name.isEmpty() ? QStringLiteral("Sitzplan.pdf") : QStringLiteral("Sitzplan_%1.pdf").arg(class_name);
+    const QString path = dialogs::get_save_file_name(this, QStringLiteral("Sitzplan als PDF speichern"), proposed,
+                                                     QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*.*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!write_seating_pdf(*scene, path, &error)) {
+        dialogs::critical(this, QStringLiteral("Fehler beim PDF-Export"),
+                          QStringLiteral("Beim Erstellen der PDF-Datei ist ein Fehler aufgetreten:\n%1").arg(error));
+        return;
+    }
+    dialogs::information(this, QStringLiteral("PDF gespeichert"),
+                         QStringLiteral("Der Sitzplan wurde als PDF gespeichert:\n%1\n\nDu kannst die Datei in "
+                                        "deinem PDF-Programm öffnen und von dort aus drucken.")
+                             .arg(path));
+}
+
+// ---------------------------------------------------------------- the class's own plan
+
+void SeatingCanvasDialog::keep_plan_for_class()
+{
+    const QString problem = class_name_problem(class_name);
+    if (!problem.isEmpty()) {
+        print_line(QStringLiteral("Der Sitzplan der Klasse %1 wird nicht gespeichert: %2").arg(class_name, problem));
+        return;
+    }
+    const StoredPlan stored = load_class_plan(class_name);
+    switch (stored.state) {
+    case StoredPlan::State::None:
+        break;
+    case StoredPlan::State::Loaded:
+        _clear_all_desks();
+        // Added from the last desk to the first, so the order stays.
+        for (qsizetype i = stored.plan.desks.size() - 1; i >= 0; --i)
+            add_desk(stored.plan.desks[i]);
+        forbidden_pairs = stored.plan.forbidden_pairs;
+        _refresh_rules_display();
+        _fit_view();
+        break;
+    case StoredPlan::State::Damaged: {
+        QString text = QStringLiteral("Der gespeicherte Sitzplan der Klasse „%1“ konnte nicht gelesen werden. "
+                                      "Der Editor beginnt mit einem leeren Raum.\n\n")
+                           .arg(class_name);
+        if (stored.kept_as.isEmpty()) {
+            // It could not be moved aside: leave it alone for this opening.
+            text += QStringLiteral("Damit die Datei erhalten bleibt, wird der Sitzplan diesmal nicht automatisch "
+                                   "gespeichert.\n\nDatei:\n%1")
+                        .arg(QDir::toNativeSeparators(stored_plan_path(class_name)));
+        } else {
+            text += QStringLiteral("Die Datei wurde aufbewahrt als:\n%1").arg(QDir::toNativeSeparators(stored.kept_as));
+        }
+        text += QStringLiteral("\n\nDetails:\n%1").arg(stored.details);
+        // Shown once the editor is on screen.
+        QTimer::singleShot(0, this, [this, text] {
+            dialogs::warning(this, QStringLiteral("Gespeicherter Sitzplan nicht lesbar"), text);
+        });
+        if (stored.kept_as.isEmpty())
+            return;
+        break;
+    }
+    }
+    store_on_close = true;
+}
+
+void SeatingCanvasDialog::done(int result)
+{
+    // Closing during the reveal keeps the whole draw.
+    _complete_reveal_now();
+    if (store_on_close) {
+        QString error;
+        if (!store_class_plan(class_name, students, current_plan(), &error)) {
+            print_error(error);
+            const auto answer = dialogs::question(
+                this, QStringLiteral("Sitzplan nicht gespeichert"),
+                QStringLiteral("Der Sitzplan der Klasse „%1“ konnte nicht gespeichert werden:\n%2\n\n"
+                               "Trotzdem schließen? Der Sitzplan ist dann beim nächsten Öffnen nicht mehr da.")
+                    .arg(class_name, error),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+    }
+    QDialog::done(result);
+}

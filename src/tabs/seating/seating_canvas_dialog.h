@@ -1,0 +1,196 @@
+#pragma once
+
+#include "logic/file_manager.h"
+#include "tabs/seating/seat_assignment.h"
+#include "tabs/seating/seating_plan.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <functional>
+
+class BlockedSeatsDialog;
+class DeskItem;
+class QAction;
+class QComboBox;
+class QGraphicsScene;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class RoomView;
+
+// A pupil's display name as the seating plan shows it.
+using StudentFormatter = std::function<QString(const Student &)>;
+
+// The editor's size on a small screen (projectors, whiteboards): at most
+// 95 % of the available width and 90 % of its height, centred in it. The
+// maximum stays for the life of the editor.
+struct ScreenFit
+{
+    QSize size;
+    QSize minimum;
+    QSize maximum;
+    QPoint top_left;
+};
+ScreenFit fit_dialog_to_screen(const QSize &current, const QSize &minimum, const QRect &available);
+
+inline constexpr const char *SEATING_LEGEND_TEXT =
+    "<b>Legende:</b><br>"
+    "• <span style='color:#0056D2;'>Blauer Tisch/Bereich</span>: fester Platz<br>"
+    "• <span style='color:#b58800;'>Gelber Tisch/Bereich</span>: zufällig zugewiesener Platz<br>"
+    "• <span style='color:#9c27b0;'>Lila Rahmen</span>: 2er-Tisch mit „Nebenplatz freilassen“<br>"
+    "• Option „[Platz dauerhaft frei lassen]“ im Doppelklick-Dialog: Sitz bleibt frei<br>"
+    "• Regeln verhindern, dass zwei bestimmte Kinder nebeneinander sitzen.";
+
+// The visual seating-plan editor for one class: desks on a fixed room,
+// fixed and free seats on the desks, forbidden neighbours in the rule box.
+// The desks are the DeskItems of `scene`; their order is the scene's
+// descending stacking order, i.e. the desk added last comes first.
+class SeatingCanvasDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SeatingCanvasDialog(const QString &class_name, const StudentList &students, StudentFormatter formatter,
+                        QWidget *parent = nullptr);
+
+    QString class_name;
+    StudentList students;
+    StudentFormatter format_student;
+    // Display name -> pupil; of two pupils with one name the later wins.
+    QMap<QString, Student> name_to_student;
+    ForbiddenPairs forbidden_pairs;
+
+    QGraphicsScene *scene = nullptr;
+    RoomView *view = nullptr;
+    QLabel *info_label = nullptr;
+    QPushButton *btn_legend = nullptr;
+    QComboBox *combo_child_a = nullptr;
+    QComboBox *combo_child_b = nullptr;
+    QPushButton *btn_add_rule = nullptr;
+    QListWidget *list_rules = nullptr;
+    QPushButton *btn_remove_rule = nullptr;
+    QLabel *hint_label = nullptr;
+    // Holds the view and the rule box; scrolls only on short screens.
+    QScrollArea *middle_area = nullptr;
+    QPushButton *btn_add_single = nullptr;
+    QPushButton *btn_add_double = nullptr;
+    QPushButton *btn_rotate_left = nullptr;
+    QPushButton *btn_rotate_right = nullptr;
+    QPushButton *btn_assign = nullptr;
+    QPushButton *btn_close = nullptr;
+    QPushButton *btn_more = nullptr;
+    QMenu *more_menu = nullptr;
+    QAction *act_delete_selected = nullptr;
+    QAction *act_clear_all = nullptr;
+    QAction *act_save = nullptr;
+    QAction *act_load = nullptr;
+    QAction *act_print = nullptr;
+
+    // How the editor's own modal dialogs run; tests replace these so that
+    // no nested event loop is needed. The free-seat runner returns the
+    // dialog result.
+    std::function<void(QDialog &)> legend_runner;
+    std::function<int(BlockedSeatsDialog &)> blocked_seats_runner;
+
+    // Where the random seating gets its generator: a new one per draw,
+    // seeded from the operating system. Tests give a fixed seed.
+    std::function<SeatingRng()> make_generator;
+    // How the reveal waits: runs `step` after `delay_ms` unless the editor
+    // is gone by then. Tests drive a clock of their own.
+    std::function<void(int delay_ms, std::function<void()> step)> schedule;
+
+    // True from the click on "Zufällig zuweisen" until the reveal has ended
+    // and its report is closed; further clicks are ignored meanwhile.
+    bool _assign_in_progress = false;
+    // The next name of the reveal.
+    int _assign_step_index = 0;
+
+    // The reveal's times in ms from the click.
+    static constexpr int BLINK_STEP_MS = 120;  // stages 1, 2, 3 at 0, 120, 240
+    static constexpr int NAMES_START_MS = 360; // names from here ...
+    static constexpr int NAME_STEP_MS = 80;    // ... one every 80 ms
+    static constexpr int GLOW_MS = 320;
+
+    // The desks in desk order (the desk added last first).
+    QList<DeskItem *> desk_items() const;
+    // Desks (in desk order, with position and rotation) and rules as plain data.
+    SeatingPlan current_plan() const;
+    // Puts a desk made from plain data into the room, at its own position.
+    DeskItem *add_desk(const Desk &desk);
+
+    // The plan-file document of the editor (no drawn names).
+    ordered_json _export_layout_to_dict() const;
+    // Replaces desks and rules by those of a sound plan; the desks are
+    // added in the given order, so the last one comes first afterwards.
+    void _load_layout_from_data(const SeatingPlan &plan);
+
+    // Brings back the plan this class had when its editor last closed,
+    // and from now on stores the plan whenever the editor closes.
+    void keep_plan_for_class();
+    // Stores the plan at every close (set by keep_plan_for_class).
+    bool store_on_close = false;
+
+    void done(int result) override;
+
+public slots:
+    void show_legend_dialog();
+    void add_single_desk();
+    void add_double_desk();
+    void rotate_left();
+    void rotate_right();
+    void delete_selected_desks();
+    void _clear_all_desks();
+
+    void _add_forbidden_pair();
+    void _remove_forbidden_pair();
+    // The fixed-seat dialog sequence for one desk, one question per seat.
+    void edit_fixed_seats_for_desk(DeskItem *desk);
+    void edit_fixed_for_desk(DeskItem *desk);
+    void edit_blocked_seats_for_desk(DeskItem *desk);
+
+    void _fit_view();
+    void _adjust_size_to_screen();
+
+    // "Zufällig zuweisen": draws and starts the reveal.
+    void assign_random();
+    // "Sitzplan speichern…", "Sitzplan laden…", "Sitzplan als PDF speichern…".
+    void save_plan();
+    void load_plan();
+    void print_plan();
+
+private:
+    struct Reveal
+    {
+        QList<DeskItem *> desks; // null once a desk has been removed
+        QList<RevealStep> steps;
+        QStringList unseated;
+        QString details;
+    };
+
+    bool _save_plan_impl(QString *error);
+    bool _load_plan_impl(QString *error);
+    void _start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw);
+    void _run_assign_steps();
+    void _finish_assignment();
+    // Shows every name still to come at once and ends the reveal quietly.
+    void _complete_reveal_now();
+    void _later(int delay_ms, std::function<void()> step);
+    void _show_restore_warning(const QString &text);
+
+    void _build_constraints_ui(QVBoxLayout *layout);
+    void _rebuild_forbidden_names();
+    void _refresh_rules_display();
+    QPointF _default_pos() const;
+    void _add_new_desk(Desk desk);
+    void _rotate_selected(qreal degrees);
+    void _remove_desk(DeskItem *desk);
+
+    Reveal reveal_;
+    // Steps scheduled by an earlier reveal do nothing once this changes.
+    int reveal_generation_ = 0;
+};

@@ -1,0 +1,396 @@
+#include "tabs/seating/seating_plan_file.h"
+
+#include "logic/pdf_layout.h"
+#include "logic/settings_manager.h"
+#include "tabs/seating/seat_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+template <typename T> std::optional<T> fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return std::nullopt;
+}
+
+// A value as a teacher would recognise it in a message.
+QString shown(const ordered_json &value)
+{
+    if (value.is_string()) {
+        QString text = to_qstring(value.get<std::string>());
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("…");
+        return QStringLiteral("„%1“").arg(text);
+    }
+    if (value.is_array())
+        return QStringLiteral("eine Liste");
+    if (value.is_object())
+        return QStringLiteral("ein Objekt");
+    return to_qstring(value.dump());
+}
+
+// A value read as a decimal number the lenient way: numbers, true/false,
+// text holding a number.
+std::optional<double> json_as_double(const ordered_json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>() ? 1.0 : 0.0;
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double number = to_qstring(value.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+int name_length(const QString &name)
+{
+    return int(name.toUcs4().size());
+}
+
+class DeskReader
+{
+public:
+    DeskReader(const ordered_json &object, int number, QString *error)
+        : object_(object)
+        , number_(number)
+        , error_(error)
+    {}
+
+    std::optional<Desk> read(bool drawn_names)
+    {
+        QString kind = QString::fromLatin1(DESK_KIND_OTHER);
+        if (const auto *type = member("type")) {
+            if (!type->is_string())
+                return failed(QStringLiteral("„type“: %1 ist kein Text.").arg(shown(*type)));
+            kind = to_qstring(type->get<std::string>());
+        }
+
+        int seat_count = 1;
+        if (const auto *count = member("seat_count")) {
+            const std::optional<int> value = json_as_int(*count);
+            if (!value && !count->is_number())
+                return failed(QStringLiteral("„seat_count“: %1 ist keine ganze Zahl.").arg(shown(*count)));
+            if (!value || *value < 0 || *value > PLAN_MAX_SEATS_PER_DESK)
+                return failed(QStringLiteral("„seat_count“: %1 liegt nicht zwischen 0 und %2.")
+                                  .arg(value ? QString::number(*value) : shown(*count))
+                                  .arg(PLAN_MAX_SEATS_PER_DESK));
+            seat_count = *value;
+        }
+
+        QSizeF size = kind == QLatin1String(DESK_KIND_SINGLE)   ? QSizeF(SINGLE_DESK_WIDTH, DESK_HEIGHT)
+                      : kind == QLatin1String(DESK_KIND_DOUBLE) ? QSizeF(DOUBLE_DESK_WIDTH, DESK_HEIGHT)
+                                                                : QSizeF(DEFAULT_DESK_WIDTH, DESK_HEIGHT);
+        if (member("width") && member("height")) {
+            const auto width = number("width", PLAN_MIN_DESK_SIZE, PLAN_MAX_DESK_SIZE);
+            const auto height = width ? number("height", PLAN_MIN_DESK_SIZE, PLAN_MAX_DESK_SIZE) : std::nullopt;
+            if (!width || !height)
+                return std::nullopt;
+            size = QSizeF(*width, *height);
+        }
+
+        std::optional<double> coordinates[3];
+        const char *keys[3] = {"x", "y", "rotation"};
+        for (int i = 0; i < 3; ++i) {
+            coordinates[i] = member(keys[i]) ? number(keys[i], -PLAN_MAX_COORDINATE, PLAN_MAX_COORDINATE) : 0.0;
+            if (!coordinates[i])
+                return std::nullopt;
+        }
+
+        Desk desk = make_desk(kind, seat_count, size.width(), size.height());
+        desk.pos = QPointF(*coordinates[0], *coordinates[1]);
+        desk.rotation = *coordinates[2];
+
+        const auto blocked = list("blocked_seats");
+        const auto fixed = blocked ? list("fixed_names") : std::nullopt;
+        if (!blocked || !fixed)
+            return std::nullopt;
+        for (int seat = 0; seat < seat_count; ++seat) {
+            if (seat < int(blocked->size()))
+                desk.seats[seat].blocked = is_true((*blocked)[seat]);
+            const auto name = seat_name(*fixed, seat, "fixed_names");
+            if (!name)
+                return std::nullopt;
+            // A permanently free seat takes no fixed pupil.
+            if (!desk.seats[seat].blocked)
+                desk.seats[seat].fixed_name = *name;
+        }
+        if (drawn_names) {
+            const auto drawn = list("assigned_names");
+            if (!drawn)
+                return std::nullopt;
+            for (int seat = 0; seat < seat_count; ++seat) {
+                const auto name = seat_name(*drawn, seat, "assigned_names");
+                if (!name)
+                    return std::nullopt;
+                desk.seats[seat].assigned_name = *name;
+            }
+        }
+        if (const auto *flag = member("only_one_seat"))
+            desk.only_one_seat = is_true(*flag);
+        return desk;
+    }
+
+private:
+    const ordered_json *member(const char *key) const
+    {
+        const auto it = object_.find(key);
+        return it == object_.end() ? nullptr : &*it;
+    }
+
+    std::nullopt_t failed(const QString &text) const
+    {
+        if (error_)
+            *error_ = QStringLiteral("Tisch %1, %2").arg(number_).arg(text);
+        return std::nullopt;
+    }
+
+    std::optional<double> number(const char *key, double low, double high) const
+    {
+        const ordered_json &value = *member(key);
+        const std::optional<double> number = json_as_double(value);
+        if (!number || !std::isfinite(*number))
+            return failed(QStringLiteral("„%1“: %2 ist keine Zahl.").arg(QLatin1String(key), shown(value)));
+        if (*number < low || *number > high)
+            return failed(
+                QStringLiteral("„%1“: %2 liegt nicht zwischen %3 und %4.")
+                    .arg(QLatin1String(key), QString::number(*number), QString::number(low), QString::number(high)));
+        return number;
+    }
+
+    // A missing list counts as empty.
+    std::optional<ordered_json> list(const char *key) const
+    {
+        const ordered_json *value = member(key);
+        if (!value)
+            return ordered_json::array();
+        if (!value->is_array())
+            return failed(QStringLiteral("„%1“: %2 ist keine Liste.").arg(QLatin1String(key), shown(*value)));
+        return *value;
+    }
+
+    // Entry `seat` of a list of names: a non-empty text is a name, anything
+    // else none.
+    std::optional<QString> seat_name(const ordered_json &names, int seat, const char *key) const
+    {
+        if (seat >= int(names.size()) || !names[seat].is_string())
+            return QString();
+        const QString name = to_qstring(names[seat].get<std::string>());
+        if (name_length(name) > PLAN_MAX_NAME_LENGTH)
+            return failed(QStringLiteral("„%1“, Platz %2: Der Name ist länger als %3 Zeichen.")
+                              .arg(QLatin1String(key))
+                              .arg(seat + 1)
+                              .arg(PLAN_MAX_NAME_LENGTH));
+        return name;
+    }
+
+    static bool is_true(const ordered_json &value) { return value.is_boolean() && value.get<bool>(); }
+
+    const ordered_json &object_;
+    int number_;
+    QString *error_;
+};
+
+// A rule's name as text: texts as they are, numbers as written.
+std::optional<QString> rule_name(const ordered_json &value)
+{
+    if (value.is_string())
+        return to_qstring(value.get<std::string>());
+    if (value.is_number())
+        return to_qstring(value.dump());
+    return std::nullopt;
+}
+
+ordered_json names_array(const QList<Seat> &seats, QString Seat::*field)
+{
+    ordered_json array = ordered_json::array();
+    for (const Seat &seat : seats) {
+        const QString &name = seat.*field;
+        array.push_back(name.isEmpty() ? ordered_json(nullptr) : ordered_json(to_std(name)));
+    }
+    return array;
+}
+
+// Moves an unreadable stored plan out of the way without replacing an
+// earlier one; says so on standard output. Empty when it could not be moved.
+QString move_aside(const QString &path)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString target =
+            path + (attempt == 1 ? QStringLiteral(".defekt") : QStringLiteral(".defekt-%1").arg(attempt));
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (!QFile::rename(path, target))
+            return QString();
+        print_line(QStringLiteral("Der gespeicherte Sitzplan %1 war nicht lesbar und wurde nach %2 verschoben.")
+                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
+        return target;
+    }
+    return QString();
+}
+
+} // namespace
+
+ordered_json plan_document(const QString &class_name, const StudentList &students, const SeatingPlan &plan,
+                           bool drawn_names)
+{
+    ordered_json desks = ordered_json::array();
+    for (const Desk &desk : plan.desks) {
+        ordered_json object = ordered_json::object();
+        object["type"] = to_std(desk.kind);
+        object["seat_count"] = desk.seat_count();
+        object["x"] = double(desk.pos.x());
+        object["y"] = double(desk.pos.y());
+        object["rotation"] = double(desk.rotation);
+        object["width"] = double(desk.size.width());
+        object["height"] = double(desk.size.height());
+        object["fixed_names"] = names_array(desk.seats, &Seat::fixed_name);
+        ordered_json blocked = ordered_json::array();
+        for (const Seat &seat : desk.seats)
+            blocked.push_back(seat.blocked);
+        object["blocked_seats"] = blocked;
+        object["only_one_seat"] = desk.only_one_seat;
+        if (drawn_names)
+            object["assigned_names"] = names_array(desk.seats, &Seat::assigned_name);
+        desks.push_back(object);
+    }
+    ordered_json pairs = ordered_json::array();
+    for (const SeatPair &pair : plan.forbidden_pairs)
+        pairs.push_back(ordered_json::array({to_std(pair.first), to_std(pair.second)}));
+
+    ordered_json document = ordered_json::object();
+    document["class_name"] = to_std(class_name);
+    document["students"] = students_to_json(students);
+    document["desks"] = desks;
+    document["forbidden_pairs"] = pairs;
+    return document;
+}
+
+std::optional<SeatingPlan> plan_from_document(const ordered_json &document, QString *error, bool drawn_names)
+{
+    if (!document.is_object())
+        return fail<SeatingPlan>(error, QStringLiteral("Die Datei enthält keinen Sitzplan (kein JSON-Objekt)."));
+    SeatingPlan plan;
+
+    const auto desks = document.find("desks");
+    if (desks != document.end()) {
+        if (!desks->is_array())
+            return fail<SeatingPlan>(error, QStringLiteral("„desks“: %1 ist keine Liste.").arg(shown(*desks)));
+        if (desks->size() > std::size_t(PLAN_MAX_DESKS))
+            return fail<SeatingPlan>(error, QStringLiteral("Die Datei enthält %1 Tische, höchstens %2 sind möglich.")
+                                                .arg(desks->size())
+                                                .arg(PLAN_MAX_DESKS));
+        int number = 0;
+        for (const ordered_json &element : *desks) {
+            ++number;
+            if (!element.is_object())
+                continue;
+            const std::optional<Desk> desk = DeskReader(element, number, error).read(drawn_names);
+            if (!desk)
+                return std::nullopt;
+            plan.desks.append(*desk);
+        }
+    }
+
+    const auto pairs = document.find("forbidden_pairs");
+    if (pairs != document.end()) {
+        if (!pairs->is_array())
+            return fail<SeatingPlan>(error,
+                                     QStringLiteral("„forbidden_pairs“: %1 ist keine Liste.").arg(shown(*pairs)));
+        int number = 0;
+        for (const ordered_json &element : *pairs) {
+            ++number;
+            if (!element.is_array() || element.size() != 2)
+                continue;
+            const auto a = rule_name(element[0]), b = rule_name(element[1]);
+            if (!a || !b)
+                continue;
+            if (name_length(*a) > PLAN_MAX_NAME_LENGTH || name_length(*b) > PLAN_MAX_NAME_LENGTH)
+                return fail<SeatingPlan>(error, QStringLiteral("Regel %1 („forbidden_pairs“): Ein Name ist länger "
+                                                               "als %2 Zeichen.")
+                                                    .arg(number)
+                                                    .arg(PLAN_MAX_NAME_LENGTH));
+            plan.forbidden_pairs.insert(normalize_pair(*a, *b));
+        }
+    }
+    return plan;
+}
+
+std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, bool drawn_names)
+{
+    // Plan files come from anywhere: read within the bounds of chosen files.
+    static_assert(PLAN_FILE_MAX_BYTES == CHOSEN_JSON_LIMITS.max_bytes);
+    QByteArray bytes;
+    QString read_error;
+    bool too_large = false;
+    if (!read_file_bounded(path, PLAN_FILE_MAX_BYTES, bytes, &read_error, &too_large)) {
+        if (too_large)
+            return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
+        return fail<SeatingPlan>(error, QStringLiteral("Die Datei konnte nicht gelesen werden: %1").arg(read_error));
+    }
+    const std::optional<ordered_json> document =
+        parse_json_bounded(bytes, CHOSEN_JSON_LIMITS.max_depth, &read_error);
+    if (!document)
+        return fail<SeatingPlan>(error, read_error);
+    return plan_from_document(*document, error, drawn_names);
+}
+
+bool write_plan_file(const QString &path, const ordered_json &document, QString *error)
+{
+    if (!target_folder_exists(path, error))
+        return false;
+    return write_json_file(path, document, 2, error, CHOSEN_JSON_LIMITS);
+}
+
+QString stored_plans_dir()
+{
+    return data_dir() + QStringLiteral("/seating");
+}
+
+QString stored_plan_path(const QString &class_name)
+{
+    if (!class_name_problem(class_name).isEmpty())
+        return QString();
+    return stored_plans_dir() + u'/' + class_name + QStringLiteral(".json");
+}
+
+StoredPlan load_class_plan(const QString &class_name)
+{
+    StoredPlan stored;
+    const QString path = stored_plan_path(class_name);
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return stored;
+    QString error;
+    std::optional<SeatingPlan> plan = read_plan_file(path, &error, true);
+    if (plan) {
+        stored.state = StoredPlan::State::Loaded;
+        stored.plan = std::move(*plan);
+        return stored;
+    }
+    stored.state = StoredPlan::State::Damaged;
+    stored.details = error;
+    // Only a file is worth keeping; anything else in its place stays.
+    if (info.isFile() || info.isSymLink())
+        stored.kept_as = move_aside(path);
+    return stored;
+}
+
+bool store_class_plan(const QString &class_name, const StudentList &students, const SeatingPlan &plan, QString *error)
+{
+    const QString path = stored_plan_path(class_name);
+    if (path.isEmpty()) {
+        if (error)
+            *error = class_name_problem(class_name);
+        return false;
+    }
+    return write_json_file(path, plan_document(class_name, students, plan, true), 2, error);
+}

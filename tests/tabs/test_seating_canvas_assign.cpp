@@ -1,0 +1,418 @@
+#include "scripted_dialogs.h"
+#include "tabs/seating/desk_item.h"
+#include "tabs/seating/seating_canvas_dialog.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+StudentList pupils(std::initializer_list<const char *> names)
+{
+    StudentList out;
+    for (const char *name : names)
+        out << Student(QString::fromUtf8(name), QString());
+    return out;
+}
+
+// Scheduled steps run when the test moves the clock, in time order.
+class TestClock
+{
+public:
+    void install(SeatingCanvasDialog &dialog)
+    {
+        dialog.schedule = [this](int delay_ms, std::function<void()> step) {
+            pending_.append({now_ + delay_ms, sequence_++, std::move(step)});
+        };
+    }
+
+    void advance_to(int time)
+    {
+        for (;;) {
+            auto next = std::min_element(pending_.begin(), pending_.end(), [](const Entry &a, const Entry &b) {
+                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+            });
+            if (next == pending_.end() || next->due > time)
+                break;
+            const Entry entry = *next;
+            pending_.erase(next);
+            now_ = entry.due;
+            entry.step();
+        }
+        now_ = time;
+    }
+
+    int pending() const { return int(pending_.size()); }
+
+private:
+    struct Entry
+    {
+        int due;
+        int sequence;
+        std::function<void()> step;
+    };
+    QList<Entry> pending_;
+    int now_ = 0;
+    int sequence_ = 0;
+};
+
+struct Editor
+{
+    explicit Editor(const StudentList &students, quint64 seed = 1)
+        : dialog(QStringLiteral("7b"), students, [](const Student &s) { return s.firstname(); })
+    {
+        dialog.make_generator = [this, seed] {
+            ++draws;
+            return SeatingRng(seed + draws);
+        };
+        clock.install(dialog);
+    }
+    ~Editor()
+    {
+        const QString problems = scripted.problems();
+        if (!problems.isEmpty())
+            qWarning("dialog script problems: %s", qPrintable(problems));
+    }
+
+    DeskItem *twin(const QString &left = {}, const QString &right = {})
+    {
+        Desk desk = make_double_desk();
+        desk.seats[0].fixed_name = left;
+        desk.seats[1].fixed_name = right;
+        desk.pos = default_desk_position(int(dialog.desk_items().size()));
+        return dialog.add_desk(desk);
+    }
+
+    // Every name the desks show, in desk order.
+    QStringList labels() const
+    {
+        QStringList out;
+        for (const DeskItem *desk : dialog.desk_items())
+            out << desk->text_item->text();
+        return out;
+    }
+
+    int drawn_names() const
+    {
+        int count = 0;
+        for (const DeskItem *desk : dialog.desk_items()) {
+            for (const Seat &seat : desk->seats())
+                count += !seat.assigned_name.isEmpty();
+        }
+        return count;
+    }
+
+    QList<int> stages() const
+    {
+        QList<int> out;
+        for (const DeskItem *desk : dialog.desk_items())
+            out << desk->blink_stage();
+        return out;
+    }
+
+    int glowing() const
+    {
+        const QList<DeskItem *> desks = dialog.desk_items();
+        return int(std::count_if(desks.begin(), desks.end(), [](const DeskItem *d) { return d->glow_active(); }));
+    }
+
+    ScriptedDialogs scripted;
+    SeatingCanvasDialog dialog;
+    TestClock clock;
+    int draws = 0;
+};
+
+#define CHECK_SCRIPT(scripted) QVERIFY2((scripted).problems().isEmpty(), qPrintable((scripted).problems()))
+
+} // namespace
+
+class TestSeatingCanvasAssign : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reveal_timeline()
+    {
+        // Five drawn seats: names at 360, 440, 520, 600, 680 ms, glow from
+        // 760 to 1080 ms.
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora", "Emil"}));
+        for (int d = 0; d < 3; ++d)
+            editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        d.btn_assign->click();
+        QVERIFY(d._assign_in_progress);
+        QCOMPARE(editor.stages(), (QList<int>{1, 1, 1}));
+        const QList<std::pair<int, QList<int>>> blink{{119, {1, 1, 1}}, {120, {2, 2, 2}}, {239, {2, 2, 2}},
+                                                      {240, {3, 3, 3}}, {359, {3, 3, 3}}, {360, {0, 0, 0}}};
+        for (const auto &[time, stages] : blink) {
+            editor.clock.advance_to(time);
+            QCOMPARE(editor.stages(), stages);
+        }
+        const QList<std::pair<int, int>> names{{360, 1}, {439, 1}, {440, 2}, {520, 3}, {600, 4}, {679, 4}, {680, 5}};
+        for (const auto &[time, count] : names) {
+            editor.clock.advance_to(time);
+            QCOMPARE(editor.drawn_names(), count);
+        }
+        editor.clock.advance_to(759);
+        QCOMPARE(editor.glowing(), 0);
+        QVERIFY(d._assign_in_progress);
+        editor.clock.advance_to(760);
+        QCOMPARE(editor.glowing(), 3);
+        QVERIFY(!d._assign_in_progress);
+        editor.clock.advance_to(1079);
+        QCOMPARE(editor.glowing(), 3);
+        editor.clock.advance_to(1080);
+        QCOMPARE(editor.glowing(), 0);
+        QCOMPARE(editor.clock.pending(), 0);
+        QVERIFY(editor.scripted.messages.isEmpty());
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void names_appear_in_desk_order()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora"}));
+        editor.twin();
+        editor.twin();
+        editor.dialog.btn_assign->click();
+        QList<DeskItem *> desks = editor.dialog.desk_items();
+        const QList<std::pair<int, SeatRef>> order{{360, {0, 0}}, {440, {0, 1}}, {520, {1, 0}}, {600, {1, 1}}};
+        for (const auto &[time, seat] : order) {
+            editor.clock.advance_to(time);
+            QVERIFY(!desks[seat.desk]->assigned_name(seat.seat).isEmpty());
+            if (seat.seat == 0)
+                QVERIFY(desks[seat.desk]->assigned_name(1).isEmpty());
+        }
+    }
+
+    void clicks_during_the_reveal_are_ignored()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem"}));
+        editor.twin();
+        editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        d.btn_assign->click();
+        for (const int time : {50, 200, 400, 599}) {
+            editor.clock.advance_to(time);
+            d.btn_assign->click();
+        }
+        editor.clock.advance_to(2000);
+        QCOMPARE(editor.draws, 1);
+        QCOMPARE(editor.drawn_names(), 3);
+        QVERIFY(!d._assign_in_progress);
+        d.btn_assign->click();
+        QCOMPARE(editor.draws, 2);
+    }
+
+    void report_of_pupils_left_out()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora", "Emil"}));
+        editor.twin();
+        editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        bool running_while_shown = false;
+        editor.scripted.on_message = [&](const dialogs::Message &) { running_while_shown = d._assign_in_progress; };
+        d.btn_assign->click();
+        editor.clock.advance_to(679);
+        QVERIFY(editor.scripted.messages.isEmpty());
+        editor.clock.advance_to(680);
+        QCOMPARE(editor.scripted.messages.size(), 1);
+        const dialogs::Message &m = editor.scripted.messages.first();
+        QCOMPARE(ScriptedDialogs::describe(m),
+                 QStringLiteral("information|Nicht alle Kinder konnten gesetzt werden|Aufgrund der eingestellten "
+                                "Regeln, blockierten Plätze oder begrenzter Sitze konnten 1 Kind(er) nicht im "
+                                "Sitzplan platziert werden."));
+        QCOMPARE(m.parent, &d);
+        QVERIFY(m.informative.startsWith(QStringLiteral("Nicht gesetzt: ")));
+        QVERIFY(m.informative.endsWith(QStringLiteral("Es gibt nur 4 freie Plätze für 5 Kinder ohne festen Platz.")));
+        QVERIFY(running_while_shown);
+        QVERIFY(!d._assign_in_progress);
+        // The glow still goes off.
+        editor.clock.advance_to(1000);
+        QCOMPARE(editor.glowing(), 0);
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("names_stay");
+        QTest::newRow("no desks") << 0
+                                  << "warning|Keine Tische|Es sind noch keine Tische angelegt.\nBitte zuerst Tische "
+                                     "hinzufügen."
+                                  << true;
+        QTest::newRow("no seats") << 1 << "warning|Keine Sitzplätze|Es konnten keine Sitzplätze ermittelt werden."
+                                  << true;
+        QTest::newRow("all fixed") << 2
+                                   << "information|Keine freien Schüler|Alle Schüler sind bereits als feste Plätze "
+                                      "zugewiesen."
+                                   << false;
+        QTest::newRow("no free seats")
+            << 3
+            << "information|Keine freien Plätze|Es sind keine freien Plätze für Zufallszuweisungen vorhanden.\n"
+               "Eventuell sind alle Plätze fest, blockiert oder durch „Nebenplatz freilassen“ belegt."
+            << true;
+    }
+    void refusals()
+    {
+        QFETCH(int, setup);
+        QFETCH(QString, message);
+        QFETCH(bool, names_stay);
+        Editor editor(pupils({"Anna", "Ben"}));
+        SeatingCanvasDialog &d = editor.dialog;
+        DeskItem *desk = nullptr;
+        if (setup == 1)
+            desk = d.add_desk(make_desk(QStringLiteral("desk"), 0));
+        if (setup == 2)
+            desk = editor.twin(QStringLiteral("Anna"), QStringLiteral("Ben"));
+        if (setup == 3) {
+            desk = editor.twin(QStringLiteral("Anna"));
+            desk->set_blocked(1, true);
+        }
+        if (desk && desk->seat_count() == 2)
+            desk->set_assigned_name(1, QStringLiteral("Zoe")); // from an earlier draw
+        d.btn_assign->click();
+        QCOMPARE(editor.scripted.described(), QStringList{message});
+        QVERIFY(!d._assign_in_progress);
+        QCOMPARE(editor.clock.pending(), 0);
+        if (desk && desk->seat_count() == 2)
+            QCOMPARE(desk->assigned_name(1), names_stay ? QStringLiteral("Zoe") : QString());
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void a_second_draw_replaces_the_drawn_names()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora", "Emil", "Finn", "Gül", "Hans"}));
+        DeskItem *fixed = editor.twin(QStringLiteral("Anna"));
+        for (int d = 0; d < 4; ++d)
+            editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        QSet<QString> seatings;
+        for (int round = 0; round < 4; ++round) {
+            d.btn_assign->click();
+            // Right after the click the old names are gone.
+            QCOMPARE(editor.drawn_names(), 0);
+            editor.clock.advance_to(5000 * (round + 1));
+            QCOMPARE(editor.drawn_names(), 7);
+            QCOMPARE(fixed->fixed_name(0), QStringLiteral("Anna"));
+            seatings.insert(editor.labels().join(u';'));
+        }
+        QVERIFY(seatings.size() > 1);
+    }
+
+    void seats_changed_during_the_reveal_are_honoured()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora"}));
+        editor.twin();
+        editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        d.btn_assign->click();
+        editor.clock.advance_to(360);
+        const QList<DeskItem *> desks = d.desk_items();
+        // The teacher fixes a seat and frees another before their names come.
+        desks[1]->set_fixed_name(0, QStringLiteral("Zoe"));
+        desks[1]->set_blocked(1, true);
+        editor.clock.advance_to(2000);
+        QVERIFY(!desks[0]->assigned_name(0).isEmpty());
+        QVERIFY(!desks[0]->assigned_name(1).isEmpty());
+        QVERIFY(desks[1]->assigned_name(0).isEmpty());
+        QVERIFY(desks[1]->assigned_name(1).isEmpty());
+    }
+
+    void desks_removed_during_the_reveal()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora", "Emil", "Finn"}));
+        for (int d = 0; d < 3; ++d)
+            editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        d.btn_assign->click();
+        editor.clock.advance_to(200);
+        // Deleted while blinking ...
+        d.desk_items().last()->setSelected(true);
+        d.delete_selected_desks();
+        editor.clock.advance_to(440);
+        // ... and while the names come.
+        d.desk_items().first()->setSelected(true);
+        d.delete_selected_desks();
+        editor.clock.advance_to(5000);
+        QCOMPARE(d.desk_items().size(), 1);
+        QCOMPARE(editor.drawn_names(), 2);
+        QCOMPARE(editor.stages(), QList<int>{0});
+        QVERIFY(!d._assign_in_progress);
+
+        // Removing every desk mid-reveal: nothing is touched, the report of
+        // the four pupils the one desk could not take still comes.
+        d.btn_assign->click();
+        editor.clock.advance_to(5100);
+        d._clear_all_desks();
+        editor.clock.advance_to(9000);
+        QVERIFY(!d._assign_in_progress);
+        QCOMPARE(editor.scripted.messages.size(), 1);
+        QVERIFY(editor.scripted.messages[0].text.contains(QStringLiteral(" 4 Kind(er) ")));
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void closing_during_the_reveal_shows_the_whole_draw()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora"}));
+        editor.twin();
+        editor.twin();
+        SeatingCanvasDialog &d = editor.dialog;
+        int finished = 0;
+        connect(&d, &QDialog::finished, [&] { ++finished; });
+        d.btn_assign->click();
+        editor.clock.advance_to(150);
+        d.reject();
+        QCOMPARE(finished, 1);
+        QVERIFY(!d._assign_in_progress);
+        QCOMPARE(editor.drawn_names(), 4);
+        QCOMPARE(editor.stages(), (QList<int>{0, 0}));
+        // Steps still pending do nothing any more.
+        const QStringList shown = editor.labels();
+        editor.clock.advance_to(3000);
+        QCOMPARE(editor.labels(), shown);
+        QCOMPARE(editor.glowing(), 0);
+    }
+
+    void timers_die_with_the_editor()
+    {
+        // Real timers: the editor goes away in the middle of its reveal.
+        ScriptedDialogs scripted;
+        auto *dialog = new SeatingCanvasDialog(QStringLiteral("7b"), pupils({"Anna", "Ben", "Cem"}),
+                                               [](const Student &s) { return s.firstname(); });
+        for (int d = 0; d < 2; ++d)
+            dialog->add_desk(make_double_desk());
+        dialog->btn_assign->click();
+        QVERIFY(dialog->_assign_in_progress);
+        QTest::qWait(400);
+        QPointer<SeatingCanvasDialog> watch(dialog);
+        delete dialog;
+        QTest::qWait(900);
+        QVERIFY(watch.isNull());
+        QVERIFY(scripted.messages.isEmpty());
+    }
+
+    void real_timers_run_the_whole_reveal()
+    {
+        ScriptedDialogs scripted;
+        SeatingCanvasDialog dialog(QStringLiteral("7b"), pupils({"Anna", "Ben", "Cem"}),
+                                   [](const Student &s) { return s.firstname(); });
+        dialog.add_desk(make_double_desk());
+        dialog.add_desk(make_double_desk());
+        dialog.btn_assign->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog._assign_in_progress, 5000);
+        int names = 0;
+        for (const DeskItem *desk : dialog.desk_items()) {
+            for (const Seat &seat : desk->seats())
+                names += !seat.assigned_name.isEmpty();
+        }
+        QCOMPARE(names, 3);
+    }
+};
+
+QTEST_MAIN(TestSeatingCanvasAssign)
+#include "test_seating_canvas_assign.moc"
