@@ -309,6 +309,13 @@ private:
     std::vector<std::pair<size_t, size_t>> spans_; // start and length in bytes_
 };
 
+// The first line of an import names its columns when it holds both words.
+bool is_heading_line(const QString &line)
+{
+    const QString lower = line.toLower();
+    return lower.contains(u"name") && lower.contains(u"vorname");
+}
+
 QString csv_too_large_text()
 {
     return QStringLiteral("Die Datei ist größer als %1 MB und damit zu groß für eine Klassenliste.")
@@ -331,6 +338,12 @@ QString csv_content_problem(const QByteArray &bytes)
     }
     if (size > 0 && bytes[size - 1] != '\n' && bytes[size - 1] != '\r')
         ++lines;
+    // A heading line does not count: a list of 100,000 pupils is importable.
+    qsizetype first_end = 0;
+    while (first_end < size && bytes[first_end] != '\n' && bytes[first_end] != '\r')
+        ++first_end;
+    if (lines > 0 && is_heading_line(QString::fromUtf8(bytes.first(first_end)).trimmed()))
+        --lines;
     if (lines > CSV_MAX_LINES)
         return QStringLiteral("Die Datei hat mehr als %1 Zeilen und ist damit zu groß für eine Klassenliste.")
             .arg(QLocale(QLocale::German).toString(CSV_MAX_LINES));
@@ -402,11 +415,8 @@ bool load_csv(const QString &path, StudentList &students, QString *error)
         const QStringView line = lines[index].trimmed();
         if (line.isEmpty())
             continue;
-        if (index == 0) {
-            const QString lower = line.toString().toLower();
-            if (lower.contains(u"name") && lower.contains(u"vorname"))
-                continue;
-        }
+        if (index == 0 && is_heading_line(line.toString()))
+            continue;
         // The first three fields between semicolons; further ones are ignored.
         QStringView fields[3];
         qsizetype count = 0;

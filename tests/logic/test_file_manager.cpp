@@ -222,6 +222,11 @@ private slots:
         QString error;
         QVERIFY2(load_csv(write_csv(base, QByteArray("A;B\n").repeated(100000)), students, &error), qPrintable(error));
         QCOMPARE(students.size(), 100000);
+        // A whole school's list: 100,000 pupils under a heading line.
+        QVERIFY2(load_csv(write_csv(base, "Name;Vorname;Geschlecht\n" + QByteArray("A;B\n").repeated(100000)), students,
+                          &error),
+                 qPrintable(error));
+        QCOMPARE(students.size(), 100000);
     }
 
     void class_file_bytes_on_disk()
