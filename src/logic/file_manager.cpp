@@ -48,7 +48,9 @@ ordered_json pupil_object(QStringView firstname, QStringView lastname, QStringVi
 }
 } // namespace
 
-Student::Student() : Student(QString(), QString(), QString()) {}
+Student::Student()
+    : Student(QString(), QString(), QString())
+{}
 
 Student::Student(const QString &firstname, const QString &lastname, const QString &gender)
     : data_(pupil_object(firstname, lastname, gender))
@@ -102,8 +104,8 @@ nlohmann::json extra_members(const ordered_json &object)
 
 bool Student::operator==(const Student &other) const
 {
-    return firstname() == other.firstname() && lastname() == other.lastname() && gender() == other.gender()
-           && extra_members(data_) == extra_members(other.data_);
+    return firstname() == other.firstname() && lastname() == other.lastname() && gender() == other.gender() &&
+           extra_members(data_) == extra_members(other.data_);
 }
 
 StudentList students_from_json(const ordered_json &array)
@@ -137,7 +139,10 @@ std::optional<QString> ClassRecord::class_name() const
     return to_qstring(it->get<std::string>());
 }
 
-QString ClassRecord::display_name() const { return class_name().value_or(QStringLiteral("Unbenannt")); }
+QString ClassRecord::display_name() const
+{
+    return class_name().value_or(QStringLiteral("Unbenannt"));
+}
 
 ClassRecord::ClassRecord(ordered_json object)
     : members_(std::move(object))
@@ -367,7 +372,8 @@ QString class_name_problem(const QString &class_name)
         return QStringLiteral("Der Klassenname darf nicht nur aus „.“ oder „..“ bestehen.");
     for (const QChar c : class_name) {
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("Der Klassenname darf keine Steuerzeichen (etwa Tabulatoren oder Zeilenumbrüche) enthalten.");
+            return QStringLiteral(
+                "Der Klassenname darf keine Steuerzeichen (etwa Tabulatoren oder Zeilenumbrüche) enthalten.");
     }
     if (!class_name.isValidUtf16())
         return QStringLiteral("Der Klassenname enthält ungültige Zeichen.");

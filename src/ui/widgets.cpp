@@ -19,3 +19,18 @@ QLabel *make_styled_label(const QString &text, const QString &style, QWidget *pa
     label->setStyleSheet(style);
     return label;
 }
+
+LazyPopupComboBox::LazyPopupComboBox(Prepare prepare, QWidget *parent)
+    : QComboBox(parent)
+    , prepare_(std::move(prepare))
+{}
+
+void LazyPopupComboBox::showPopup()
+{
+    if (prepare_) {
+        const Prepare prepare = std::move(prepare_);
+        prepare_ = nullptr;
+        prepare(this);
+    }
+    QComboBox::showPopup();
+}

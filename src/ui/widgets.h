@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QComboBox>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -15,3 +17,19 @@ QLabel *make_styled_label(const QString &text, const QString &style, QWidget *pa
 
 inline constexpr const char *NO_CLASSES_HINT =
     "Keine gespeicherten Klassen gefunden.\nBitte zuerst unter 'Listen verwalten' eine Klasse anlegen.";
+
+// A drop-down whose list is dressed (style sheet, delegate, width) only when
+// it first opens. A combo's list is a window of its own with a style of its
+// own; building it for every drop-down of a tab would cost more at start
+// than the tab itself, and nobody sees it before it opens.
+class LazyPopupComboBox : public QComboBox
+{
+public:
+    using Prepare = std::function<void(QComboBox *)>;
+    LazyPopupComboBox(Prepare prepare, QWidget *parent = nullptr);
+
+    void showPopup() override;
+
+private:
+    Prepare prepare_;
+};

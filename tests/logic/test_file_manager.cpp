@@ -46,17 +46,15 @@ private slots:
         QTest::newRow("header, sorted, missing gender")
             << QByteArray("Name;Vorname;Geschlecht\nSchmidt;Anna;w\nAhrens;Ben;m\nÖzdemir;Cem\n")
             << QStringList{"Ahrens|Ben|m", "Schmidt|Anna|w", "Özdemir|Cem|"};
-        QTest::newRow("VORNAME alone is a header") << QByteArray("VORNAME\nBerg;Ida;w")
-                                                   << QStringList{"Berg|Ida|w"};
-        QTest::newRow("header after an empty line is a pupil")
-            << QByteArray("\nName;Vorname;Geschlecht\nAdler;Tom;m")
-            << QStringList{"Adler|Tom|m", "Name|Vorname|Geschlecht"};
+        QTest::newRow("VORNAME alone is a header") << QByteArray("VORNAME\nBerg;Ida;w") << QStringList{"Berg|Ida|w"};
+        QTest::newRow("header after an empty line is a pupil") << QByteArray("\nName;Vorname;Geschlecht\nAdler;Tom;m")
+                                                               << QStringList{"Adler|Tom|m", "Name|Vorname|Geschlecht"};
         QTest::newRow("one field skipped, fourth ignored, blanks stripped")
             << QByteArray("Nur ein Feld\n  Kraus ; Eva ; w ; extra\n") << QStringList{"Kraus|Eva|w"};
         QTest::newRow("BOM stays in the first name without header")
             << QByteArray("\xEF\xBB\xBFZander;Ole;m\nAbel;Pia;w") << QStringList{"Abel|Pia|w", "\uFEFFZander|Ole|m"};
-        QTest::newRow("BOM before a header") << QByteArray("\xEF\xBB\xBFName;Vorname\nAbel;Pia")
-                                             << QStringList{"Abel|Pia|"};
+        QTest::newRow("BOM before a header")
+            << QByteArray("\xEF\xBB\xBFName;Vorname\nAbel;Pia") << QStringList{"Abel|Pia|"};
         QTest::newRow("CRLF and CR line ends") << QByteArray("Beck;Lia;w\r\nAbt;Max;m\rCarl;Jo;d\r\n\r\n")
                                                << QStringList{"Abt|Max|m", "Beck|Lia|w", "Carl|Jo|d"};
         QTest::newRow("quotes are text") << QByteArray("\"Roth\";\"Ina\"") << QStringList{"\"Roth\"|\"Ina\"|"};
@@ -140,8 +138,8 @@ private slots:
         StudentList students{Student("X", "Y")};
         QString error;
         QVERIFY(!load_csv(write_csv(base, "Name;Vorname\nM\xfcller;Jan;m\n"), students, &error));
-        QVERIFY2(error.contains(QStringLiteral("UTF-8")) && error.contains(QStringLiteral("Zeile 2"))
-                     && error.contains(QStringLiteral("„CSV UTF-8“")),
+        QVERIFY2(error.contains(QStringLiteral("UTF-8")) && error.contains(QStringLiteral("Zeile 2")) &&
+                     error.contains(QStringLiteral("„CSV UTF-8“")),
                  qPrintable(error));
         QCOMPARE(students.size(), 1); // untouched
 
@@ -379,9 +377,10 @@ private slots:
         bool saved = true;
         const QString printed = capture_stdout([&] { saved = save_class(name, {Student("Ann", "Berg")}, &error); });
         QVERIFY(!saved);
-        QCOMPARE(error, QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: Der Dateiname ist zu "
-                                       "lang.")
-                            .arg(path));
+        QCOMPARE(error,
+                 QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: Der Dateiname ist zu "
+                                "lang.")
+                     .arg(path));
         QCOMPARE(printed, QString());
         QCOMPARE(read_bytes(path), QByteArray("{kaputt"));
         QCOMPARE(all_files(base.path()), QStringList{"data/classes/" + name + ".json"});

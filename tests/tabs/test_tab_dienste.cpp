@@ -184,6 +184,9 @@ private slots:
         QCOMPARE(entries, (QStringList{"1", "2", "3", "4", "5"}));
         QVERIFY(combo->minimumWidth() >= 80);
 
+        // The list is dressed when it first opens.
+        combo->showPopup();
+        combo->hidePopup();
         QVERIFY(combo->styleSheet().contains(QStringLiteral("background: #0056D2")));
         QVERIFY(combo->styleSheet().contains(QStringLiteral("min-width: 80px")));
         auto *holder = qobject_cast<ActiveCell *>(tab.tbl_dienste->cellWidget(0, 1));

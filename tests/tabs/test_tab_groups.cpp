@@ -188,7 +188,10 @@ private slots:
         QCOMPARE(tab.group_size_combo->currentText(), QStringLiteral("3"));
         QCOMPARE(items(tab.group_count_combo), (QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
         QCOMPARE(tab.group_count_combo->currentText(), QStringLiteral("4"));
-        for (const QComboBox *combo : {tab.group_size_combo, tab.group_count_combo}) {
+        for (QComboBox *combo : {tab.group_size_combo, tab.group_count_combo}) {
+            // The list is dressed when it first opens.
+            combo->showPopup();
+            combo->hidePopup();
             QCOMPARE(combo->minimumWidth(), 80);
             QCOMPARE(combo->view()->minimumWidth(), 80);
             const QString style = combo->view()->styleSheet();

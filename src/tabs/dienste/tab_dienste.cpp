@@ -48,20 +48,23 @@ bool remember_setting_on()
 
 QComboBox *make_amount_combo(int amount, QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new LazyPopupComboBox(
+        [](QComboBox *opened) {
+            // A styled delegate lets the list entries take the padding and colours.
+            opened->setItemDelegate(new QStyledItemDelegate(opened));
+            opened->setStyleSheet(QStringLiteral(
+                "QComboBox QAbstractItemView { background: #ffffff; color: #1F2937; border: 1px solid #B7CDF7; "
+                "min-width: 80px; outline: 0; selection-background-color: #0056D2; selection-color: #ffffff; }"
+                // With a background of their own the entries are drawn by the style
+                // sheet, which is what honours the padding.
+                "QComboBox QAbstractItemView::item { background: #ffffff; padding: 4px 8px; }"
+                "QComboBox QAbstractItemView::item:selected { background: #0056D2; color: #ffffff; }"));
+        },
+        parent);
     combo->addItems(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     combo->setCurrentIndex(shown_amount(amount) - 1);
     combo->setMinimumWidth(80);
-    // A styled delegate lets the list entries take the padding and colours.
-    combo->setItemDelegate(new QStyledItemDelegate(combo));
-    combo->setStyleSheet(
-        QStringLiteral("QComboBox QAbstractItemView { background: #ffffff; color: #1F2937; border: 1px solid #B7CDF7; "
-                       "min-width: 80px; outline: 0; selection-background-color: #0056D2; selection-color: #ffffff; }"
-                       // With a background of their own the entries are drawn by the style
-                       // sheet, which is what honours the padding.
-                       "QComboBox QAbstractItemView::item { background: #ffffff; padding: 4px 8px; }"
-                       "QComboBox QAbstractItemView::item:selected { background: #0056D2; color: #ffffff; }"));
     return combo;
 }
 
@@ -159,8 +162,10 @@ void TabDienste::_init_dienste_tabelle()
 void TabDienste::_create_service_row(int row, const QString &name, bool active, int amount)
 {
     tbl_dienste->setItem(row, COL_NAME, new QTableWidgetItem(name));
-    tbl_dienste->setCellWidget(row, COL_ACTIVE, new ActiveCell(active));
-    tbl_dienste->setCellWidget(row, COL_AMOUNT, make_amount_combo(amount, nullptr));
+    // Made inside the table's viewport: moving a widget there later costs a
+    // second pass through the table's style sheet.
+    tbl_dienste->setCellWidget(row, COL_ACTIVE, new ActiveCell(active, tbl_dienste->viewport()));
+    tbl_dienste->setCellWidget(row, COL_AMOUNT, make_amount_combo(amount, tbl_dienste->viewport()));
     set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
 }
 

@@ -30,13 +30,16 @@ const QString CHOOSER_LIST_STYLE =
 
 QComboBox *make_number_chooser(int from, int to, const QString &selected, QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new LazyPopupComboBox(
+        [](QComboBox *opened) {
+            opened->view()->setMinimumWidth(80);
+            opened->view()->setStyleSheet(CHOOSER_LIST_STYLE);
+        },
+        parent);
     for (int value = from; value <= to; ++value)
         combo->addItem(QString::number(value));
     combo->setCurrentText(selected);
     combo->setMinimumWidth(80);
-    combo->view()->setMinimumWidth(80);
-    combo->view()->setStyleSheet(CHOOSER_LIST_STYLE);
     return combo;
 }
 
