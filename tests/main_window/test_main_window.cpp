@@ -13,6 +13,7 @@
 #include "test_env.h"
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,15 +144,15 @@ private slots:
             << QByteArray(R"({"last_class_random": "6C"})") << 0 << "5a" << QRect();
         QTest::newRow("class that no longer exists")
             << QByteArray(R"({"last_class_random": "9x", "last_tab_index": 4})") << 0 << "5a" << QRect();
-        QTest::newRow("tab -1, class not text") << QByteArray(R"({"last_tab_index": -1, "last_class_random": 5})")
-                                                << 0 << "5a" << QRect();
+        QTest::newRow("tab -1, class not text")
+            << QByteArray(R"({"last_tab_index": -1, "last_class_random": 5})") << 0 << "5a" << QRect();
         QTest::newRow("tab not a number") << QByteArray(R"({"last_tab_index": "zwei"})") << 0 << "5a" << QRect();
         QTest::newRow("width only") << QByteArray(R"({"window_geometry": {"w": 1000}})") << 0 << "5a"
                                     << QRect(0, 0, 1000, 650);
         QTest::newRow("geometry with a bad member")
             << QByteArray(R"({"window_geometry": {"x": 5, "y": "oben", "w": 800, "h": 600}})") << 0 << "5a" << QRect();
-        QTest::newRow("geometry not a map") << QByteArray(R"({"window_geometry": [1, 2, 3, 4]})") << 0 << "5a"
-                                            << QRect();
+        QTest::newRow("geometry not a map")
+            << QByteArray(R"({"window_geometry": [1, 2, 3, 4]})") << 0 << "5a" << QRect();
     }
     void remembered_values()
     {
@@ -496,6 +497,35 @@ private slots:
         window.open_help();
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // A 1024 × 768 projector: the window fits and every duty button shows whole.
+    void fits_a_small_screen()
+    {
+        TempBase base;
+        save_classes({"7b"});
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        window.tab_dienste->class_combo->setCurrentText(QStringLiteral("7b"));
+        QVERIFY(window.tab_dienste->current_class);
+        QVERIFY2(window.minimumSizeHint().width() <= 900,
+                 qPrintable(QString::number(window.minimumSizeHint().width())));
+
+        window.tabs->setCurrentWidget(window.tab_dienste);
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1000, 700));
+        const QRect inside = window.tab_dienste->rect();
+        int checked = 0;
+        for (QAbstractButton *button : window.tab_dienste->findChildren<QAbstractButton *>()) {
+            if (button->parentWidget() != window.tab_dienste)
+                continue; // cells of the table scroll
+            ++checked;
+            const QRect shown(button->mapTo(window.tab_dienste, QPoint(0, 0)), button->size());
+            QVERIFY2(button->isVisible() && inside.contains(shown), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
+        }
+        QCOMPARE(checked, 7); // "Klassen neu laden" and the six below the table
     }
 
     void seating_tab_sorts_by_code_point_and_reads_other_keys()

@@ -111,7 +111,7 @@ private slots:
         QTest::addColumn<bool>("defaults");
         QTest::addColumn<bool>("set_aside");
         QTest::newRow("missing") << QByteArray() << true << false;
-        QTest::newRow("empty file") << QByteArray("") << true << true;
+        QTest::newRow("empty file") << QByteArray("") << true << false;
         QTest::newRow("not JSON") << QByteArray("Kehrdienst, Tafeldienst") << true << true;
         QTest::newRow("cut off") << QByteArray("{\"dienste\": [{\"name\": \"Blumen") << true << true;
         QTest::newRow("nothing usable") << QByteArray(R"({"dienste": [" ", {"name": ""}]})") << true << false;
@@ -134,11 +134,30 @@ private slots:
         if (set_aside) {
             QVERIFY(!QFileInfo::exists(path));
             QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), bytes);
-            QVERIFY2(printed.contains(QStringLiteral("dienste_config.json.defekt")), qPrintable(printed));
+            QCOMPARE(printed, QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach "
+                                             "%1.defekt verschoben.\n")
+                                  .arg(QDir::toNativeSeparators(path)));
         } else {
             QCOMPARE(read_bytes(path), bytes);
             QVERIFY(printed.isEmpty());
         }
+    }
+
+    // Each unreadable list is kept beside the earlier ones, never over them.
+    void second_unreadable_list_keeps_the_first_copy()
+    {
+        TempBase base;
+        const QString path = services_config_file();
+        QVERIFY(write_bytes(path, "erste kaputte Liste"));
+        capture_stdout([] { load_services_list(); });
+        QVERIFY(write_bytes(path, "{\"dienste\": [\"zweite"));
+        const QString printed = capture_stdout([] { load_services_list(); });
+        QCOMPARE(printed, QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach "
+                                         "%1.defekt.1 verschoben.\n")
+                              .arg(QDir::toNativeSeparators(path)));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), QByteArray("erste kaputte Liste"));
+        QCOMPARE(read_bytes(path + QStringLiteral(".defekt.1")), QByteArray("{\"dienste\": [\"zweite"));
     }
 
     // A list longer than any class could use is not turned into a table;

@@ -298,7 +298,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // null: no file
         QTest::addColumn<bool>("set_aside");
         QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
         QTest::newRow("not JSON") << QByteArray("7b: A=1,2") << true;
         QTest::newRow("cut off") << QByteArray(R"({"7b": {"A": [1, )") << true;
         QTest::newRow("array") << QByteArray("[[0, 1]]") << false;
@@ -321,7 +321,9 @@ private slots:
             // The damaged file is kept aside whole and named on standard output.
             QVERIFY(!QFileInfo::exists(path));
             QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), bytes);
-            QVERIFY2(printed.contains(QStringLiteral("dienste_rotation.json.defekt")), qPrintable(printed));
+            QCOMPARE(printed, QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach "
+                                             "%1.defekt verschoben.\n")
+                                  .arg(QDir::toNativeSeparators(path)));
         } else {
             QCOMPARE(QFileInfo::exists(path), !bytes.isNull());
             QVERIFY(printed.isEmpty());

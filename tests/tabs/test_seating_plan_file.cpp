@@ -318,7 +318,9 @@ private slots:
     {
         QString error;
         QVERIFY(!read_plan_file(QStringLiteral("/nonexistent/plan.json"), &error));
-        QCOMPARE(error, QStringLiteral("Die Datei konnte nicht gelesen werden: Die Datei „/nonexistent/plan.json“ existiert nicht."));
+        QCOMPARE(error,
+                 QStringLiteral(
+                     "Die Datei konnte nicht gelesen werden: Die Datei „/nonexistent/plan.json“ existiert nicht."));
     }
 
     void writing_into_a_missing_folder_fails()
@@ -382,8 +384,8 @@ private slots:
         QCOMPARE(stored.kept_as, path + QStringLiteral(".defekt"));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), QByteArray("{kaputt"));
-        QCOMPARE(printed, QStringLiteral("Der gespeicherte Sitzplan %1 war nicht lesbar und wurde nach %1.defekt "
-                                         "verschoben.\n")
+        QCOMPARE(printed, QStringLiteral("Die Datei %1 konnte nicht gelesen werden und wurde unverändert nach "
+                                         "%1.defekt verschoben.\n")
                               .arg(path));
 
         // A second damaged plan does not replace the first one kept.
@@ -391,9 +393,17 @@ private slots:
         capture_stdout([&] { stored = load_class_plan(QStringLiteral("7b")); });
         QCOMPARE(stored.state, StoredPlan::State::Damaged);
         QCOMPARE(stored.details, QStringLiteral("Tisch 1, „seat_count“: 99 liegt nicht zwischen 0 und 16."));
-        QCOMPARE(stored.kept_as, path + QStringLiteral(".defekt-2"));
+        QCOMPARE(stored.kept_as, path + QStringLiteral(".defekt.1"));
         QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), QByteArray("{kaputt"));
-        QCOMPARE(read_bytes(path + QStringLiteral(".defekt-2")), desks_of(R"({"seat_count": 99})"));
+        QCOMPARE(read_bytes(path + QStringLiteral(".defekt.1")), desks_of(R"({"seat_count": 99})"));
+
+        // An empty file holds no plan: nothing is kept, the next store replaces it.
+        QVERIFY(write_bytes(path, ""));
+        QCOMPARE(capture_stdout([&] { stored = load_class_plan(QStringLiteral("7b")); }), QString());
+        QCOMPARE(stored.state, StoredPlan::State::None);
+        QVERIFY(stored.kept_as.isEmpty());
+        QCOMPARE(read_bytes(path), QByteArray(""));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".defekt.2")));
     }
 
     void folder_in_place_of_the_stored_plan()

@@ -193,21 +193,26 @@ private slots:
         QVERIFY(holder && holder->checkbox && holder->checkbox->parentWidget() == holder);
         QCOMPARE(holder->layout()->contentsMargins(), QMargins());
 
-        // The button row, left to right, with its tooltips.
-        QHBoxLayout *row = nullptr;
-        for (QHBoxLayout *layout : tab.findChildren<QHBoxLayout *>()) {
-            if (layout->indexOf(tab.btn_zuweisen) >= 0)
-                row = layout;
+        // The two button rows, each left to right, with their tooltips.
+        QList<QStringList> rows;
+        for (QWidget *first : {static_cast<QWidget *>(tab.btn_zuweisen), static_cast<QWidget *>(tab.btn_save_list)}) {
+            QHBoxLayout *row = nullptr;
+            for (QHBoxLayout *layout : tab.findChildren<QHBoxLayout *>()) {
+                if (layout->indexOf(first) >= 0)
+                    row = layout;
+            }
+            QVERIFY(row);
+            QStringList texts;
+            for (int i = 0; i < row->count(); ++i) {
+                if (auto *button = qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
+                    texts << button->text();
+            }
+            QVERIFY(row->itemAt(row->count() - 1)->spacerItem());
+            rows << texts;
         }
-        QVERIFY(row);
-        QStringList texts;
-        for (int i = 0; i < row->count(); ++i) {
-            if (auto *button = qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
-                texts << button->text();
-        }
-        QCOMPARE(texts,
-                 (QStringList{"Dienste zufällig zuweisen", "Dienste bereinigen", "Dienstplan als PDF speichern",
-                              "Dienste-Liste speichern", "Standarddienste wiederherstellen", "Rotation merken"}));
+        QCOMPARE(rows, (QList<QStringList>{
+                           {"Dienste zufällig zuweisen", "Dienste bereinigen", "Dienstplan als PDF speichern"},
+                           {"Dienste-Liste speichern", "Standarddienste wiederherstellen", "Rotation merken"}}));
         QCOMPARE(tab.btn_restore_defaults->toolTip(),
                  QStringLiteral("Fügt die ursprünglichen Standarddienste wieder "
                                 "hinzu,\nfalls sie aus der Liste gelöscht wurden."));

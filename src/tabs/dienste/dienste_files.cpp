@@ -3,8 +3,6 @@
 #include "logic/file_manager.h"
 #include "logic/settings_manager.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString services_config_file()
@@ -24,16 +22,6 @@ std::optional<ordered_json> read_duty_file(const QString &path)
     std::optional<ordered_json> value = read_json_file(path);
     // Only a damaged file is worth keeping; anything else in its place stays.
     if (!value && QFileInfo(path).isFile())
-        set_aside(path);
+        move_aside_unreadable(path);
     return value;
-}
-
-void set_aside(const QString &path)
-{
-    const QString target = path + QStringLiteral(".defekt");
-    QFile::remove(target);
-    if (QFile::rename(path, target)) {
-        print_line(QStringLiteral("Die Datei %1 war nicht lesbar und wurde nach %2 verschoben.")
-                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
-    }
 }

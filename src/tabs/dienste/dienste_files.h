@@ -10,10 +10,7 @@ QString services_config_file(); // the duty list
 QString rotation_file();        // the remembered rotation queues
 
 // Reads one of these files. Nothing when it is missing or cannot be read as
-// JSON; an unreadable file is first moved aside (see set_aside), so that the
-// next write cannot destroy what a teacher might still rescue by hand.
+// JSON; an unreadable regular file is first moved aside with
+// move_aside_unreadable, so that the next write cannot destroy what a teacher
+// might still rescue by hand.
 std::optional<ordered_json> read_duty_file(const QString &path);
-
-// Moves a file the program cannot use to "<path>.defekt", replacing an
-// older one, and says so on standard output. Failures are ignored.
-void set_aside(const QString &path);

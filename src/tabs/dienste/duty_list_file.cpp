@@ -136,7 +136,7 @@ QList<ServiceEntry> load_services_list()
         return default_services();
     const QList<ServiceEntry> services = services_from_json(*value);
     if (services.size() > MAX_SERVICES) {
-        set_aside(path);
+        move_aside_unreadable(path);
         return default_services();
     }
     return services.isEmpty() ? default_services() : services;

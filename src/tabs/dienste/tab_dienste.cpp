@@ -121,8 +121,6 @@ void TabDienste::_build_ui()
     main_layout->addWidget(tbl_dienste, 1);
     _init_dienste_tabelle();
 
-    auto *button_row = new QHBoxLayout;
-    button_row->setSpacing(8);
     btn_zuweisen = new QPushButton(QStringLiteral("Dienste zufällig zuweisen"), this);
     btn_bereinigen = new QPushButton(QStringLiteral("Dienste bereinigen"), this);
     btn_export_pdf = new QPushButton(QStringLiteral("Dienstplan als PDF speichern"), this);
@@ -133,11 +131,18 @@ void TabDienste::_build_ui()
     checkbox_rotation = new QCheckBox(QStringLiteral("Rotation merken"), this);
     checkbox_rotation->setToolTip(QStringLiteral("Wenn aktiviert, merkt sich das Programm, welche Kinder bereits\n"
                                                  "einen Dienst hatten, bis alle einmal dran waren."));
-    for (QWidget *widget : std::initializer_list<QWidget *>{btn_zuweisen, btn_bereinigen, btn_export_pdf, btn_save_list,
-                                                            btn_restore_defaults, checkbox_rotation})
-        button_row->addWidget(widget);
-    button_row->addStretch(1);
-    main_layout->addLayout(button_row);
+    // Two rows, the class's duties above the list's upkeep, so the window
+    // still fits a 1024 pixel wide projector.
+    const std::initializer_list<std::initializer_list<QWidget *>> rows{
+        {btn_zuweisen, btn_bereinigen, btn_export_pdf}, {btn_save_list, btn_restore_defaults, checkbox_rotation}};
+    for (const auto &widgets : rows) {
+        auto *button_row = new QHBoxLayout;
+        button_row->setSpacing(8);
+        for (QWidget *widget : widgets)
+            button_row->addWidget(widget);
+        button_row->addStretch(1);
+        main_layout->addLayout(button_row);
+    }
 
     connect(btn_zuweisen, &QPushButton::clicked, this, &TabDienste::_zuweisen);
     connect(btn_bereinigen, &QPushButton::clicked, this, &TabDienste::_bereinigen);

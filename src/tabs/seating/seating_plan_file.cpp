@@ -4,8 +4,6 @@
 #include "logic/settings_manager.h"
 #include "tabs/seating/seat_rules.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -219,24 +217,6 @@ ordered_json names_array(const QList<Seat> &seats, QString Seat::*field)
     return array;
 }
 
-// Moves an unreadable stored plan out of the way without replacing an
-// earlier one; says so on standard output. Empty when it could not be moved.
-QString move_aside(const QString &path)
-{
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString target =
-            path + (attempt == 1 ? QStringLiteral(".defekt") : QStringLiteral(".defekt-%1").arg(attempt));
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-            continue;
-        if (!QFile::rename(path, target))
-            return QString();
-        print_line(QStringLiteral("Der gespeicherte Sitzplan %1 war nicht lesbar und wurde nach %2 verschoben.")
-                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target)));
-        return target;
-    }
-    return QString();
-}
-
 } // namespace
 
 ordered_json plan_document(const QString &class_name, const StudentList &students, const SeatingPlan &plan,
@@ -336,8 +316,7 @@ std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, b
             return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
         return fail<SeatingPlan>(error, QStringLiteral("Die Datei konnte nicht gelesen werden: %1").arg(read_error));
     }
-    const std::optional<ordered_json> document =
-        parse_json_bounded(bytes, CHOSEN_JSON_LIMITS.max_depth, &read_error);
+    const std::optional<ordered_json> document = parse_json_bounded(bytes, CHOSEN_JSON_LIMITS.max_depth, &read_error);
     if (!document)
         return fail<SeatingPlan>(error, read_error);
     return plan_from_document(*document, error, drawn_names);
@@ -376,11 +355,14 @@ StoredPlan load_class_plan(const QString &class_name)
         stored.plan = std::move(*plan);
         return stored;
     }
+    // An empty file holds no plan and nothing worth keeping.
+    if (info.isFile() && info.size() == 0)
+        return stored;
     stored.state = StoredPlan::State::Damaged;
     stored.details = error;
     // Only a file is worth keeping; anything else in its place stays.
     if (info.isFile() || info.isSymLink())
-        stored.kept_as = move_aside(path);
+        move_aside_unreadable(path, &stored.kept_as);
     return stored;
 }
 
