@@ -62,10 +62,26 @@ public:
         Level &level = levels_.back();
         auto &members =
             static_cast<ordered_json::object_t::Container &>(level.container->get_ref<ordered_json::object_t &>());
-        const auto [it, inserted] = level.keys.try_emplace(name, members.size());
-        if (inserted)
+        // Small objects (a pupil has three members) are searched directly; the
+        // hash is built only once an object grows, so big ones stay linear.
+        std::size_t index = members.size();
+        if (level.keys.empty() && members.size() < HASHED_FROM) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first == name) {
+                    index = i;
+                    break;
+                }
+            }
+        } else {
+            if (level.keys.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    level.keys.emplace(members[i].first, i);
+            }
+            index = level.keys.try_emplace(name, members.size()).first->second;
+        }
+        if (index == members.size())
             members.emplace_back(std::move(name), nullptr);
-        slot_ = &members[it->second].second;
+        slot_ = &members[index].second;
         return true;
     }
 
@@ -80,6 +96,8 @@ public:
     std::size_t error_position_ = 0;
 
 private:
+    static constexpr std::size_t HASHED_FROM = 16;
+
     struct Level
     {
         ordered_json *container;

@@ -39,6 +39,10 @@ private slots:
             "[0, -1, 18446744073709551615, 18446744073709551616, 1.5e3, -0.0, 1e-400]");
         QTest::newRow("duplicate keys: first place, last value")
             << QByteArray(R"({"b": 1, "a": {"x": 1}, "b": 2, "c": null, "a": [3]})");
+        QByteArray grown = "{";
+        for (int i = 0; i < 20; ++i)
+            grown += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+        QTest::newRow("duplicate keys in an object that grew") << grown + R"("k3": "a", "k19": "b", "k20": 0})";
         QTest::newRow("escapes and BOM") << QByteArray("\xEF\xBB\xBF{\"k\\u00e4\": \"\\ud83d\\ude00\\n\", \"\": true}");
         QTest::newRow("empty containers") << QByteArray(R"({"a": {}, "b": [], "c": [{}]})");
     }

@@ -8,14 +8,17 @@
 #include "ui/widgets.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -68,6 +71,23 @@ QComboBox *make_amount_combo(int amount, QWidget *parent)
     return combo;
 }
 
+// The table's light grid, without a style sheet: a style sheet on the table
+// would send every cell widget through its rules, which costs more at start
+// than building the whole tab.
+class LightGridStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_Table_GridLineColor)
+            return int(qRgb(0xcc, 0xcc, 0xcc));
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 void set_cell_text(QTableWidget *table, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = table->item(row, column))
@@ -116,7 +136,9 @@ void TabDienste::_build_ui()
     tbl_dienste->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tbl_dienste->setAlternatingRowColors(true);
     tbl_dienste->verticalHeader()->setVisible(false);
-    tbl_dienste->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #ccc; }"));
+    auto *grid_style = new LightGridStyle(QStyleFactory::create(QApplication::style()->name()));
+    grid_style->setParent(tbl_dienste);
+    tbl_dienste->setStyle(grid_style);
     tbl_dienste->horizontalHeader()->setSectionResizeMode(COL_PUPILS, QHeaderView::Stretch);
     main_layout->addWidget(tbl_dienste, 1);
     _init_dienste_tabelle();
@@ -168,7 +190,7 @@ void TabDienste::_create_service_row(int row, const QString &name, bool active, 
 {
     tbl_dienste->setItem(row, COL_NAME, new QTableWidgetItem(name));
     // Made inside the table's viewport: moving a widget there later costs a
-    // second pass through the table's style sheet.
+    // second round of style and font updates.
     tbl_dienste->setCellWidget(row, COL_ACTIVE, new ActiveCell(active, tbl_dienste->viewport()));
     tbl_dienste->setCellWidget(row, COL_AMOUNT, make_amount_combo(amount, tbl_dienste->viewport()));
     set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
