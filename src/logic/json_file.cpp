@@ -52,7 +52,16 @@ public:
     bool string(string_t &value) { return put(std::move(value)); }
     bool binary(binary_t &value) { return put(ordered_json::binary(std::move(value))); }
 
-    bool start_object(std::size_t) { return open(ordered_json::object()); }
+    bool start_object(std::size_t)
+    {
+        if (!open(ordered_json::object()))
+            return false;
+        // Room for a pupil's members: an object's keys are const, so each
+        // growth of its vector copies every key.
+        static_cast<ordered_json::object_t::Container &>(levels_.back().container->get_ref<ordered_json::object_t &>())
+            .reserve(4);
+        return true;
+    }
     bool start_array(std::size_t) { return open(ordered_json::array()); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
