@@ -10,7 +10,9 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -477,6 +479,9 @@ bool save_class(const QString &class_name, const StudentList &students, QString 
     return write_json_file(path, record, 4, error);
 }
 
+// Below this many class files one thread reads them faster than several.
+constexpr qsizetype PARALLEL_READ_FROM = 64;
+
 QList<ClassRecord> load_saved_classes()
 {
     QList<ClassRecord> records;
@@ -486,16 +491,47 @@ QList<ClassRecord> load_saved_classes()
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     names.removeIf([](const QString &name) { return !name.endsWith(QStringLiteral(".json")); });
     std::sort(names.begin(), names.end(), code_point_less);
-    for (const QString &name : names) {
-        const QString path = dir.filePath(name);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString &name : names)
+        paths.append(dir.filePath(name));
+
+    // Every file is read on its own, so a whole school's classes are read on
+    // all cores; the results keep the files' order.
+    struct Read
+    {
+        std::optional<ClassRecord> record;
         QString error;
-        auto json = read_json_file(path, &error);
-        if (!json) {
-            print_line(class_file_error_line(path, error));
-            continue;
+        bool failed = false;
+    };
+    std::vector<Read> reads(size_t(paths.size()));
+    const auto read_every = [&paths, &reads](qsizetype first, qsizetype step) {
+        for (qsizetype i = first; i < paths.size(); i += step) {
+            Read &read = reads[size_t(i)];
+            auto json = read_json_file(paths[i], &read.error);
+            read.failed = !json;
+            if (json && json->is_object())
+                read.record.emplace(std::move(*json));
         }
-        if (json->is_object())
-            records.append(ClassRecord(std::move(*json)));
+    };
+    const qsizetype helpers =
+        paths.size() < PARALLEL_READ_FROM
+            ? 0
+            : std::clamp(qsizetype(std::thread::hardware_concurrency()), qsizetype(1), qsizetype(4)) - 1;
+    std::vector<std::thread> threads;
+    for (qsizetype h = 1; h <= helpers; ++h)
+        threads.emplace_back(read_every, h, helpers + 1);
+    read_every(0, helpers + 1);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    records.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Read &read = reads[size_t(i)];
+        if (read.failed)
+            print_line(class_file_error_line(paths[i], read.error));
+        else if (read.record)
+            records.append(std::move(*read.record));
     }
     return records;
 }

@@ -427,6 +427,38 @@ private slots:
         QCOMPARE(printed.count(u'\n'), 1);
     }
 
+    // A whole school's classes are read on several threads; what comes back
+    // and what is printed keep the order of the files.
+    void many_classes_keep_their_order()
+    {
+        TempBase base;
+        const QString dir = classes_dir() + u'/';
+        QStringList expected;
+        QString expected_printed;
+        for (int i = 0; i < 150; ++i) {
+            const QString name = QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0'));
+            if (i % 37 == 5) {
+                write_bytes(dir + name + ".json", "{kaputt");
+                expected_printed += QStringLiteral("Fehler beim Laden von %1%2.json: ").arg(dir, name);
+                continue;
+            }
+            write_bytes(dir + name + ".json",
+                        "{\"class_name\": \"" + name.toUtf8() + "\", \"students\": [{\"firstname\": \"F" +
+                            QByteArray::number(i) + "\", \"lastname\": \"L\"}]}");
+            expected << name + "|F" + QString::number(i);
+        }
+        QList<ClassRecord> records;
+        const QString printed = capture_stdout([&records] { records = load_saved_classes(); });
+        QStringList seen;
+        for (const ClassRecord &record : records)
+            seen << record.display_name() + "|" + record.students().value(0).firstname();
+        QCOMPARE(seen, expected);
+        QStringList starts;
+        for (const QString &line : printed.split(u'\n', Qt::SkipEmptyParts))
+            starts << line.left(line.indexOf(QStringLiteral(".json: ")) + 7);
+        QCOMPARE(starts.join(QString()), expected_printed);
+    }
+
     void presets_round_trip_and_member_order()
     {
         TempBase base;
