@@ -4,6 +4,7 @@
 #include "main_window/main_window.h"
 #include "pdf_text.h"
 #include "scripted_dialogs.h"
+#include "scripted_shuffle.h"
 #include "tabs/dienste/dienste_files.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "test_env.h"
@@ -23,27 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-// Hands out fixed orders, one per shuffle, and notes every misuse.
-struct ScriptedShuffle
-{
-    QQueue<QList<int>> orders;
-    QStringList problems;
-
-    Shuffle fn()
-    {
-        return [this](QList<int> &positions) {
-            if (orders.isEmpty()) {
-                problems << QStringLiteral("unexpected shuffle of %1").arg(positions.size());
-                return;
-            }
-            const QList<int> order = orders.dequeue();
-            if (order.size() != positions.size())
-                problems << QStringLiteral("shuffle of %1 got an order of %2").arg(positions.size()).arg(order.size());
-            positions = order;
-        };
-    }
-};
 
 const StudentList IDA_TOM_MIA{Student("Ida", "Berg", "w"), Student("Tom", "Abel", "m"), Student("Mia", "Kurz", "w")};
 
