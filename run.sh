@@ -2,5 +2,5 @@
 # Installs what is missing, builds and starts Tafelmond – Zufallsgenerator.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh --program-only
 exec build/tafelmond "$@"

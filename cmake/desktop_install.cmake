@@ -15,7 +15,15 @@ qt_add_resources(tafelmond_gui tafelmond_icons PREFIX /icons BASE packaging/icon
 set(TAFELMOND_PACKAGING_OUT "${CMAKE_BINARY_DIR}/packaging")
 configure_file(packaging/tafelmond.desktop.in "${TAFELMOND_PACKAGING_OUT}/${TAFELMOND_APP_ID}.desktop" @ONLY)
 configure_file(packaging/tafelmond.metainfo.xml.in "${TAFELMOND_PACKAGING_OUT}/${TAFELMOND_APP_ID}.metainfo.xml" @ONLY)
-configure_file(packaging/tafelmond.1.in "${TAFELMOND_PACKAGING_OUT}/tafelmond.1" @ONLY)
+configure_file(packaging/tafelmond.1.in "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1" @ONLY)
+# Debian installs manual pages compressed; -n keeps the archive free of the
+# file's name and time, so the package builds the same every time.
+find_program(TAFELMOND_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1.gz"
+  COMMAND ${TAFELMOND_GZIP} -9nkf "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1"
+  DEPENDS "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1"
+  VERBATIM)
+add_custom_target(tafelmond_manpage ALL DEPENDS "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1.gz")
 
 install(TARGETS tafelmond RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${TAFELMOND_SHARE_SUBDIR}/assets)
@@ -28,7 +36,7 @@ foreach(size IN LISTS TAFELMOND_ICON_SIZES)
 endforeach()
 install(FILES packaging/icons/tafelmond.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${TAFELMOND_APP_ID}.svg)
-install(FILES "${TAFELMOND_PACKAGING_OUT}/tafelmond.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian package: `cpack -G DEB` in the build folder. The dependencies on
 # shared libraries are read from the program itself (dpkg-shlibdeps), so

@@ -4,6 +4,7 @@
 #   TAFELMOND_WITH_TEST_TOOLS=1  also the tools the tests call
 #   TAFELMOND_WITH_FUZZ_TOOLS=1  also clang and libFuzzer (fuzz/run.sh)
 #   --packages-only              install, but do not build
+#   --program-only               build the program alone, not the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,4 +40,8 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j "$(nproc)"
+if [ "${1:-}" = "--program-only" ]; then
+    cmake --build build -j "$(nproc)" --target tafelmond
+else
+    cmake --build build -j "$(nproc)"
+fi

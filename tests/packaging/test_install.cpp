@@ -168,7 +168,7 @@ private slots:
              {QStringLiteral("splash.png"), QStringLiteral("tafelmond_logo.png"),
               QStringLiteral("Anleitung_Zufallsgenerator.pdf"), QStringLiteral("Beispielklasse.csv")})
             QTest::newRow(qPrintable(asset)) << QStringLiteral("share/tafelmond/assets/") + asset;
-        QTest::newRow("manual page") << QStringLiteral("share/man/man1/tafelmond.1");
+        QTest::newRow("manual page") << QStringLiteral("share/man/man1/tafelmond.1.gz");
     }
     void files_in_their_places()
     {
@@ -177,6 +177,11 @@ private slots:
         if (file.startsWith(QStringLiteral("share/icons/hicolor/")) && file.endsWith(QStringLiteral(".png"))) {
             const int size = file.section(u'/', 3, 3).section(u'x', 0, 0).toInt();
             QCOMPARE(QImage(installed(file)).size(), QSize(size, size));
+        }
+        if (file.endsWith(QStringLiteral(".gz"))) {
+            QFile packed(installed(file));
+            QVERIFY(packed.open(QIODevice::ReadOnly));
+            QCOMPARE(packed.read(2), QByteArray("\x1f\x8b"));
         }
         if (file == u"bin/tafelmond")
             QVERIFY(QFileInfo(installed(file)).isExecutable());
