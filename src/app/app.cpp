@@ -1,9 +1,12 @@
 #include "app/app.h"
 
 #include "app/app_setup.h"
+#include "app/single_instance.h"
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
+#include "ui/dialogs.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,6 +65,15 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_translator);
 
+    // Before anything is shown or written: the data folder is this program's
+    // alone while it runs.
+    SingleInstance instance(data_dir());
+    if (instance.claim() == SingleInstance::Claim::HeldByAnother) {
+        dialogs::information(nullptr, QString::fromUtf8(APP_NAME), QStringLiteral("Tafelmond läuft bereits."));
+        instance.ask_running_program_to_show();
+        return 0;
+    }
+
     std::unique_ptr<QSplashScreen> splash;
     const QString splash_path = resource_path({QStringLiteral("assets"), QStringLiteral("splash.png")});
     if (QFileInfo::exists(splash_path)) {
@@ -78,6 +90,7 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
     MainWindowOptions window_options;
     window_options.check_for_updates = options.check_for_updates;
     MainWindow window(QString::fromUtf8(APP_VERSION), window_options);
+    QObject::connect(&instance, &SingleInstance::show_requested, &window, [&window] { bring_to_front(&window); });
     QuitOnFirstPaint quit_on_paint;
     if (options.quit_when_shown)
         window.installEventFilter(&quit_on_paint);
@@ -95,8 +108,14 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
     const AppLocations locations = options.base_dir.isEmpty()
                                        ? app_locations()
                                        : AppLocations{StorageMode::Portable, base_dir(), data_dir()};
-    QTimer::singleShot(0, &window, [&window, locations] { check_data_folder(&window, locations); });
+    QTimer::singleShot(0, &window, [&window, locations] {
+        check_data_folder(&window, locations);
+        // What an export killed in an earlier run left in the temporary folder.
+        remove_stale_pdf_scratch_folders();
+    });
     if (options.quit_when_shown)
         quit_on_paint.arm();
+    if (options.when_running)
+        options.when_running(window);
     return QApplication::exec();
 }

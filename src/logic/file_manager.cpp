@@ -567,12 +567,14 @@ bool is_offered_preset(const std::string &name, const ordered_json &pupils)
     return !to_qstring(name).trimmed().isEmpty() && pupils.is_array();
 }
 
-void save_presets_for_class(const QString &class_name, const PresetMap &presets)
+bool save_presets_for_class(const QString &class_name, const PresetMap &presets, QString *failure)
 {
     const QString path = get_class_file_path(class_name);
     if (!class_name_problem(class_name).isEmpty() || !QFileInfo::exists(path)) {
         print_line(QStringLiteral("Klasse %1 nicht gefunden, kann Presets nicht speichern.").arg(class_name));
-        return;
+        if (failure)
+            *failure = QStringLiteral("Die Klassendatei gibt es nicht mehr.");
+        return false;
     }
     QString error;
     auto json = read_json_file(path, &error);
@@ -580,7 +582,9 @@ void save_presets_for_class(const QString &class_name, const PresetMap &presets)
         if (json)
             error = QStringLiteral("Die Datei enthält kein JSON-Objekt.");
         print_line(class_file_error_line(path, error));
-        return;
+        if (failure)
+            *failure = QStringLiteral("Die Klassendatei konnte nicht gelesen werden: %1").arg(error);
+        return false;
     }
     // Presets the teacher was not offered (hand-edited, blank names) keep
     // their place; offered ones are replaced, dropped when deleted, and new
@@ -608,6 +612,11 @@ void save_presets_for_class(const QString &class_name, const PresetMap &presets)
             members.emplace_back(to_std(name), students_to_json(pupils));
     }
     (*json)["presets"] = map;
-    if (!write_json_file(path, *json, 4, &error))
+    if (!write_json_file(path, *json, 4, &error)) {
         print_line(QStringLiteral("Fehler beim Schreiben von %1: %2").arg(path, error));
+        if (failure)
+            *failure = error;
+        return false;
+    }
+    return true;
 }

@@ -105,4 +105,7 @@ QString get_class_file_path(const QString &class_name);
 // pupils. Others stay in the file untouched when presets are saved.
 bool is_offered_preset(const std::string &name, const ordered_json &pupils);
 PresetMap load_presets_for_class(const QString &class_name);
-void save_presets_for_class(const QString &class_name, const PresetMap &presets);
+// Replaces the presets in the class file. Every failure is printed as one
+// line and returns false with a German description in *error; the class
+// file then stays as it was.
+bool save_presets_for_class(const QString &class_name, const PresetMap &presets, QString *error = nullptr);

@@ -158,6 +158,26 @@ private:
     ordered_json *slot_ = nullptr;
 };
 
+// Whether objects and arrays nest deeper than the reader takes them (the
+// outermost is level 1). Walks with its own stack, so any depth is safe.
+bool nested_deeper_than(const ordered_json &value, int max_depth)
+{
+    if (!value.is_structured())
+        return false;
+    std::vector<std::pair<const ordered_json *, int>> open{{&value, 1}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        if (depth > max_depth)
+            return true;
+        for (const ordered_json &child : *node) {
+            if (child.is_structured())
+                open.emplace_back(&child, depth + 1);
+        }
+    }
+    return false;
+}
+
 // Where a missing folder cannot be made, says why in words a teacher knows.
 QString folder_problem(const QString &folder)
 {
@@ -297,6 +317,11 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, QString
 bool write_json_file(const QString &path, const ordered_json &value, int indent, QString *error,
                      const JsonLimits &limits)
 {
+    if (nested_deeper_than(value, limits.max_depth)) {
+        set_error(error, QStringLiteral("Die Daten sind tiefer verschachtelt als erlaubt (höchstens %1 Ebenen).")
+                             .arg(limits.max_depth));
+        return false;
+    }
     const QByteArray bytes = dump_json(value, indent);
     if (bytes.size() > limits.max_bytes) {
         set_error(error, QStringLiteral("Die Daten sind zu umfangreich für eine Datei (höchstens %1 MB).")

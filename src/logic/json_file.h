@@ -7,8 +7,8 @@
 
 using ordered_json = nlohmann::ordered_json;
 
-// Bounds for reading a JSON file. Far above real use: the program's own files
-// need four levels of nesting and a few kilobytes. A file beyond a bound is
+// Bounds of a JSON file. Far above real use: the program's own files need
+// four levels of nesting and a few kilobytes. A file beyond a bound is
 // treated as unreadable, like a file that is not valid JSON.
 struct JsonLimits
 {
@@ -16,10 +16,14 @@ struct JsonLimits
     int max_depth; // the outermost object or array is level 1
 };
 
-// The program's own stored files: settings, classes, duty list, rotation.
+// Each kind of file has one bound, used by its reader and its writer alike:
+// the program never writes a file it would refuse to read back, and what it
+// has read it can always write back.
+// The program's own data files: settings, classes, duty list, rotation.
 inline constexpr JsonLimits STORED_JSON_LIMITS{4 * 1024 * 1024, 32};
-// Files the teacher chooses to open, such as seating plans.
-inline constexpr JsonLimits CHOSEN_JSON_LIMITS{10 * 1024 * 1024, 32};
+// Seating plans: the plan each class keeps and the plan files the teacher
+// saves and opens.
+inline constexpr JsonLimits PLAN_JSON_LIMITS{10 * 1024 * 1024, 32};
 
 // Reads a whole regular file of at most max_bytes. False with a German
 // description in *error otherwise; *too_large tells the size bound apart from
@@ -49,9 +53,10 @@ QByteArray dump_json(const ordered_json &value, int indent);
 // description in *error.
 bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-// dump_json + write_file_atomically. A file its reader would refuse as too
-// large is not written at all (false, German description in *error), so a
-// store never leaves behind what it cannot read back.
+// dump_json + write_file_atomically, within the bounds its reader uses. Data
+// beyond them (too large, nested too deep) is not written at all: false with
+// a German description in *error, reported like any failed write, and the
+// old file stays as it was.
 bool write_json_file(const QString &path, const ordered_json &value, int indent, QString *error = nullptr,
                      const JsonLimits &limits = STORED_JSON_LIMITS);
 

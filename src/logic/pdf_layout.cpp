@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -146,7 +149,7 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
     // Qt's document printing reports no failures, so render into a scratch
     // file, check the result, and only then replace the target in one step.
     errno = 0;
-    QTemporaryDir scratch;
+    QTemporaryDir scratch(pdf_scratch_template());
     if (!scratch.isValid()) {
         const int scratch_errno = errno;
         set_error(error, QStringLiteral("Für den PDF-Export konnte kein temporärer Ordner angelegt werden: %1")
@@ -184,6 +187,72 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
         return false;
     }
     return write_file_atomically(path, bytes, error);
+}
+
+namespace {
+constexpr auto SCRATCH_PREFIX = "tafelmond-pdf-";
+// Earlier versions let Qt name the folder after the application.
+constexpr auto OLD_SCRATCH_PREFIX = "Tafelmond Zufallsgenerator-";
+constexpr qint64 SCRATCH_MIN_AGE_SECONDS = 60 * 60;
+
+// The folder's own time and its files' times: a file being written keeps
+// the folder young.
+QDateTime last_touched(const QFileInfo &folder, const QFileInfoList &entries)
+{
+    QDateTime newest = folder.lastModified();
+    for (const QFileInfo &entry : entries) {
+        const QDateTime touched = entry.lastModified();
+        if (touched > newest)
+            newest = touched;
+    }
+    return newest;
+}
+} // namespace
+
+QString pdf_scratch_template()
+{
+    return QDir::tempPath() + u'/' + QString::fromLatin1(SCRATCH_PREFIX) + QStringLiteral("XXXXXX");
+}
+
+int remove_stale_pdf_scratch_folders(const QString &temp_folder, const QDateTime &now, qint64 min_age_seconds)
+{
+    static const QRegularExpression own_name(QStringLiteral("^(%1|%2)[A-Za-z0-9]{6}$")
+                                                 .arg(QRegularExpression::escape(QString::fromLatin1(SCRATCH_PREFIX)),
+                                                      QRegularExpression::escape(
+                                                          QString::fromLatin1(OLD_SCRATCH_PREFIX))));
+    int removed = 0;
+    const QDir temp(temp_folder);
+    const QFileInfoList candidates =
+        temp.entryInfoList({QString::fromLatin1(SCRATCH_PREFIX) + u'*', QString::fromLatin1(OLD_SCRATCH_PREFIX) + u'*'},
+                           QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &folder : candidates) {
+        if (!own_name.match(folder.fileName()).hasMatch() || folder.isSymLink() || !folder.isDir() ||
+            folder.ownerId() != uint(::getuid()))
+            continue;
+        const QDir dir(folder.absoluteFilePath());
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        // The export writes single files only; anything else was not made by it.
+        const bool only_files = std::all_of(entries.begin(), entries.end(), [](const QFileInfo &entry) {
+            return !entry.isSymLink() && entry.isFile();
+        });
+        if (!only_files || last_touched(folder, entries).secsTo(now) < min_age_seconds)
+            continue;
+        bool emptied = true;
+        for (const QFileInfo &entry : entries)
+            emptied = QFile::remove(entry.absoluteFilePath()) && emptied;
+        if (emptied && temp.rmdir(folder.fileName())) {
+            ++removed;
+            print_line(QStringLiteral("Übrig gebliebener Ordner eines PDF-Exports entfernt: ") +
+                       QDir::toNativeSeparators(folder.absoluteFilePath()));
+        }
+    }
+    return removed;
+}
+
+int remove_stale_pdf_scratch_folders()
+{
+    return remove_stale_pdf_scratch_folders(QDir::tempPath(), QDateTime::currentDateTime(), SCRATCH_MIN_AGE_SECONDS);
 }
 
 QStringList teacher_school_subtitle_lines()

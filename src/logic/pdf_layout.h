@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -41,3 +42,21 @@ QStringList teacher_school_subtitle_lines();
 // Files the user chose go only into folders that already exist (the atomic
 // writer would create missing ones). False with a German description otherwise.
 bool target_folder_exists(const QString &path, QString *error = nullptr);
+
+// PDFs are rendered in a scratch folder of their own in the system's
+// temporary folder, named from this pattern (for QTemporaryDir), and removed
+// when the export ends.
+QString pdf_scratch_template();
+
+// A program killed during an export leaves its scratch folder behind. This
+// removes, in `temp_folder`, only folders the program made: named like its
+// scratch folders (today's name or the one earlier versions used), real
+// folders of this user holding nothing but files, and untouched for at
+// least `min_age_seconds` before `now`, so an export running in another
+// copy of the program is never disturbed. Prints one line per folder
+// removed; returns how many were removed.
+int remove_stale_pdf_scratch_folders(const QString &temp_folder, const QDateTime &now, qint64 min_age_seconds);
+
+// The program's own clean-up at start: the system's temporary folder,
+// folders older than an hour.
+int remove_stale_pdf_scratch_folders();

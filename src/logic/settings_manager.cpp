@@ -130,7 +130,7 @@ ordered_json &load_settings()
     ordered_json settings = default_settings();
     const QFileInfo file(settings_file());
     if (file.exists() || file.isSymLink()) {
-        auto read = read_json_file(settings_file());
+        auto read = read_json_file(settings_file(), nullptr, STORED_JSON_LIMITS);
         if (read && read->is_object()) {
             // The file's members win over the defaults; all others are
             // appended as they come, so loading stays linear in the file.
@@ -154,14 +154,14 @@ ordered_json &load_settings()
     return *cache;
 }
 
-void save_settings(const ordered_json &settings)
+bool save_settings(const ordered_json &settings, QString *error)
 {
     if (settings_file_unreadable()) {
-        if (!move_aside_unreadable(settings_file()))
-            return; // the cache keeps the value, the unread file stays whole
+        if (!move_aside_unreadable(settings_file(), nullptr, error))
+            return false; // the cache keeps the value, the unread file stays whole
         settings_file_unreadable() = false;
     }
-    write_json_file(settings_file(), settings, 2);
+    return write_json_file(settings_file(), settings, 2, error, STORED_JSON_LIMITS);
 }
 
 ordered_json get_setting(const std::string &key, const ordered_json &fallback)
@@ -198,6 +198,18 @@ void set_setting(const std::string &key, const ordered_json &value)
     }
     settings[key] = value;
     save_settings(settings);
+}
+
+bool set_settings(std::initializer_list<std::pair<std::string, ordered_json>> values, QString *error)
+{
+    ordered_json &settings = load_settings();
+    for (const auto &[key, value] : values)
+        settings[key] = value;
+    if (batch_state().depth > 0) {
+        batch_state().changed = true;
+        return true;
+    }
+    return save_settings(settings, error);
 }
 
 SettingsBatch::SettingsBatch()

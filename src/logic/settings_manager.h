@@ -6,6 +6,8 @@
 #include <string>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 // Where the program's files live. BASE_DIR holds assets/ (read-only); the data
 // folder holds everything the program writes.
@@ -51,15 +53,22 @@ void set_base_dir(const QString &path);
 
 // The process-wide settings map, read from disk on first use.
 ordered_json &load_settings();
-// Writes the map to the settings file; failures are ignored. A settings file
-// that could not be read at start is first moved aside (settings.json.defekt),
-// never written over.
-void save_settings(const ordered_json &settings);
+// Writes the map to the settings file. A settings file that could not be
+// read at start is first moved aside (settings.json.defekt), never written
+// over. False with a German description in *error when the file was not
+// written; most callers go on regardless, the cache keeps the values.
+bool save_settings(const ordered_json &settings, QString *error = nullptr);
 // The stored value, or `fallback` when the key is missing.
 ordered_json get_setting(const std::string &key, const ordered_json &fallback = nullptr);
 // Stores the value in the cache and writes the whole map through (inside a
-// SettingsBatch: when the batch ends).
+// SettingsBatch: when the batch ends). A failed write is not reported; the
+// value stays in use for this run.
 void set_setting(const std::string &key, const ordered_json &value);
+// Stores several values and writes the whole map once, whether or not they
+// changed. False with a German description in *error when the file could not
+// be written; the values stay in the cache for this run all the same. Inside
+// a SettingsBatch the write waits for the batch and this reports success.
+bool set_settings(std::initializer_list<std::pair<std::string, ordered_json>> values, QString *error = nullptr);
 
 // While one lives, set_setting only updates the cache; the last one to end
 // writes the file once if any value changed. Saving several keys together

@@ -176,7 +176,8 @@ void MainWindow::_refresh_tab_classes()
 void MainWindow::open_settings()
 {
     SettingsDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted) {
+    // A failed save was reported by the dialog; its values apply all the same.
+    if (dialog.exec() == QDialog::Accepted && dialog.saved) {
         dialogs::information(this, QStringLiteral("Einstellungen gespeichert"),
                              QStringLiteral("Die Einstellungen wurden gespeichert.\n"
                                             "Sie wirken sich auf alle Namensanzeigen und PDF-Exporte aus."));

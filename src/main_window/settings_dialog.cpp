@@ -2,6 +2,7 @@
 
 #include "logic/name_formatter.h"
 #include "logic/settings_manager.h"
+#include "ui/dialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -60,8 +61,14 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent)
 
 void SettingsDialog::_save_and_close()
 {
-    set_setting("name_display_mode", to_std(mode_combo->currentData().toString()));
-    set_setting("teacher_name", to_std(teacher_edit->text().trimmed()));
-    set_setting("school_name", to_std(school_edit->text().trimmed()));
+    QString error;
+    saved = set_settings({{"name_display_mode", to_std(mode_combo->currentData().toString())},
+                          {"teacher_name", to_std(teacher_edit->text().trimmed())},
+                          {"school_name", to_std(school_edit->text().trimmed())}},
+                         &error);
+    if (!saved) {
+        dialogs::warning(this, QStringLiteral("Einstellungen nicht gespeichert"),
+                         QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n%1").arg(error));
+    }
     accept();
 }

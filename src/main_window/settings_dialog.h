@@ -20,6 +20,9 @@ public:
     QComboBox *mode_combo = nullptr;
     QLineEdit *teacher_edit = nullptr;
     QLineEdit *school_edit = nullptr;
+    // After OK: whether the values reached the settings file. When they did
+    // not, the dialog has said so, and they stay in use for this run only.
+    bool saved = false;
 
 private slots:
     void _save_and_close();

@@ -89,6 +89,20 @@ private slots:
         QVERIFY(!parse_json_bounded(nested(5, "{\"a\": 1}"), 5));
         // Brackets inside texts are no nesting.
         QVERIFY(parse_json_bounded("[\"" + QByteArray(100, '[') + "\"]", 1));
+
+        // The writer keeps to the same bound: what it writes can be read back.
+        TempBase base;
+        const QString path = base.path() + QStringLiteral("/tief.json");
+        const ordered_json deepest = *at_bound;
+        QString error;
+        QVERIFY(write_json_file(path, deepest, 2, &error, {1024, 5}));
+        QVERIFY(parse_json_bounded(read_bytes(path), 5));
+        const QByteArray written = read_bytes(path);
+        QVERIFY(!write_json_file(path, ordered_json::array({deepest}), 2, &error, {1024, 5}));
+        QCOMPARE(error, QStringLiteral("Die Daten sind tiefer verschachtelt als erlaubt (höchstens 5 Ebenen)."));
+        QCOMPARE(read_bytes(path), written);
+        // The deepest branch decides, wherever it stands.
+        QVERIFY(!write_json_file(path, ordered_json{{"a", 1}, {"b", deepest}}, 2, &error, {1024, 5}));
     }
 
     void big_objects_keep_every_member_in_order()

@@ -257,6 +257,51 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // A failed write is told in place of the confirmation; the values are
+    // used all the same until the program ends.
+    void settings_not_saved_are_reported_data()
+    {
+        QTest::addColumn<bool>("data_is_a_file");
+        QTest::addColumn<QString>("reason"); // %1: the data folder
+        QTest::newRow("file size limit") << false
+                                         << QStringLiteral("Die Datei wäre größer, als das System an dieser Stelle "
+                                                           "erlaubt.");
+        QTest::newRow("data folder cannot be made")
+            << true << QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden: „%1“ ist eine Datei, kein Ordner.");
+    }
+    void settings_not_saved_are_reported()
+    {
+        QFETCH(bool, data_is_a_file);
+        QFETCH(QString, reason);
+        TempBase base;
+        if (data_is_a_file)
+            QVERIFY(write_bytes(data_dir(), "kein Ordner"));
+        else
+            set_setting("teacher_name", "Frau Alt");
+        const QByteArray before = read_bytes(settings_file());
+        ScriptedDialogs dialogs;
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        QWidget *settings_dialog = nullptr;
+        on_next_modal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<SettingsDialog *>(modal);
+            QVERIFY(dialog);
+            settings_dialog = dialog;
+            dialog->teacher_edit->setText(QStringLiteral("Herr Neu"));
+            dialog->mode_combo->setCurrentIndex(1);
+            FileSizeLimit limit(16);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        window.open_settings();
+        QCOMPARE(dialogs.described(), QStringList{QStringLiteral("warning|Einstellungen nicht gespeichert|Die "
+                                                                 "Einstellungen konnten nicht gespeichert werden:\n") +
+                                                  reason.arg(QDir::toNativeSeparators(data_dir()))});
+        QCOMPARE(dialogs.messages[0].parent, settings_dialog);
+        QCOMPARE(read_bytes(settings_file()), before);
+        QCOMPARE(setting_text("teacher_name"), QStringLiteral("Herr Neu"));
+        QCOMPARE(setting_text("name_display_mode"), QStringLiteral("lastname_firstname"));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     void lists_window_is_built_fresh_and_modal()
     {
         TempBase base;

@@ -262,8 +262,11 @@ private slots:
         QVERIFY(running);
 
         QCOMPARE(files_under(prefix_), installed_);
+        // The lock of the running program stays behind when it is killed;
+        // the next start takes it over.
         QCOMPARE(files_under(user.path()),
-                 QStringList{QStringLiteral("data-home/Tafelmond/Tafelmond Zufallsgenerator/settings.json")});
+                 (QStringList{QStringLiteral("data-home/Tafelmond/Tafelmond Zufallsgenerator/settings.json"),
+                              QStringLiteral("data-home/Tafelmond/Tafelmond Zufallsgenerator/tafelmond.lock")}));
     }
 
     // A user data folder that cannot be made is reported; the program keeps

@@ -4,6 +4,7 @@
 #include "test_env.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -246,6 +247,63 @@ private slots:
         QCOMPARE(combo_texts(d.preset_combo),
                  (QStringList{QStringLiteral("– Favorit wählen –"), QStringLiteral("Zweite")}));
         QCOMPARE(d.preset_combo->currentIndex(), 0);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Saving or deleting that does not reach the class file is told with
+    // the file's path and the reason; the file and the chooser stay as they were.
+    void preset_not_written_is_reported_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("damage"); // what happens to the class file first
+        QTest::addColumn<QString>("reason");
+        const QString too_large = QStringLiteral("Die Datei wäre größer, als das System an dieser Stelle erlaubt.");
+        QTest::newRow("save, size limit") << false << QString() << too_large;
+        QTest::newRow("delete, size limit") << true << QString() << too_large;
+        QTest::newRow("save, class file removed")
+            << false << QStringLiteral("entfernt") << QStringLiteral("Die Klassendatei gibt es nicht mehr.");
+        QTest::newRow("delete, class file no object")
+            << true << QStringLiteral("[]")
+            << QStringLiteral("Die Klassendatei konnte nicht gelesen werden: Die Datei enthält kein JSON-Objekt.");
+    }
+    void preset_not_written_is_reported()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        ScriptedDialogs dialogs;
+        Fixture f({{QStringLiteral("Erste"), {ben()}}});
+        ParticipantDialog &d = *f.dialog;
+        const QString path = get_class_file_path(CLASS);
+        if (damage == QStringLiteral("entfernt"))
+            QVERIFY(QFile::remove(path));
+        else if (!damage.isEmpty())
+            QVERIFY(write_bytes(path, damage.toUtf8()));
+        const QByteArray file_before = read_bytes(path);
+
+        tick(d, QStringLiteral("Anna"));
+        if (deleting) {
+            d.preset_combo->setCurrentIndex(1);
+            dialogs.queue_button(QMessageBox::Yes);
+        } else {
+            dialogs.queue_text(QStringLiteral("Chor"));
+        }
+        {
+            FileSizeLimit limit(64);
+            capture_stdout([&] { (deleting ? d.btn_delete_preset : d.btn_save_preset)->click(); });
+        }
+        const QString expected =
+            deleting ? QStringLiteral("warning|Favorit nicht gelöscht|Der Favorit „Erste“ konnte nicht aus der "
+                                      "Klassendatei gelöscht werden:\n%1\n\n%2")
+                     : QStringLiteral("warning|Favorit nicht gespeichert|Der Favorit „Chor“ konnte nicht in der "
+                                      "Klassendatei gespeichert werden:\n%1\n\n%2");
+        QCOMPARE(dialogs.described().last(), expected.arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(dialogs.messages.last().parent, &d);
+        QCOMPARE(read_bytes(path), file_before);
+        QCOMPARE(combo_texts(d.preset_combo),
+                 (QStringList{QStringLiteral("– Favorit wählen –"), QStringLiteral("Erste")}));
+        QCOMPARE(preset_names(d.presets), QStringList{QStringLiteral("Erste")});
+        QCOMPARE(ticked_names(d), QStringList{QStringLiteral("Anna")});
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

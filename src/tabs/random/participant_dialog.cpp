@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,12 +167,27 @@ void ParticipantDialog::save_preset()
         return;
     }
     // An existing name keeps its place in the order; a new one goes last.
-    auto it = std::find_if(presets.begin(), presets.end(), [&](const auto &entry) { return entry.first == name; });
-    if (it != presets.end())
+    PresetMap changed = presets;
+    auto it = std::find_if(changed.begin(), changed.end(), [&](const auto &entry) { return entry.first == name; });
+    if (it != changed.end())
         it->second = selected;
     else
-        presets.emplace_back(name, selected);
-    save_presets_for_class(class_name, presets);
+        changed.emplace_back(name, selected);
+    _store_presets(std::move(changed), QStringLiteral("Favorit nicht gespeichert"),
+                   QStringLiteral("Der Favorit „%1“ konnte nicht in der Klassendatei gespeichert werden:").arg(name));
+}
+
+void ParticipantDialog::_store_presets(PresetMap changed, const QString &failure_title, const QString &failure_text)
+{
+    QString error;
+    if (save_presets_for_class(class_name, changed, &error)) {
+        presets = std::move(changed);
+    } else {
+        // The chooser keeps showing what the class file holds.
+        dialogs::warning(this, failure_title,
+                         QStringLiteral("%1\n%2\n\n%3")
+                             .arg(failure_text, QDir::toNativeSeparators(get_class_file_path(class_name)), error));
+    }
     _rebuild_preset_combo();
 }
 
@@ -190,7 +206,8 @@ void ParticipantDialog::delete_preset()
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    presets.erase(presets.begin() + index);
-    save_presets_for_class(class_name, presets);
-    _rebuild_preset_combo();
+    PresetMap changed = presets;
+    changed.erase(changed.begin() + index);
+    _store_presets(std::move(changed), QStringLiteral("Favorit nicht gelöscht"),
+                   QStringLiteral("Der Favorit „%1“ konnte nicht aus der Klassendatei gelöscht werden:").arg(name));
 }

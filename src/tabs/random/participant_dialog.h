@@ -49,6 +49,10 @@ public slots:
 private:
     void _populate_students();
     void _rebuild_preset_combo();
+    // Writes the changed presets to the class file and keeps them; when the
+    // file cannot be written, warns with the text, the file's path and the
+    // reason, and keeps the presets the file still holds.
+    void _store_presets(PresetMap changed, const QString &failure_title, const QString &failure_text);
     void _set_all_checked(bool checked);
     // The preset behind the chooser's current entry, or -1 for the
     // placeholder entry.

@@ -306,8 +306,9 @@ std::optional<SeatingPlan> plan_from_document(const ordered_json &document, QStr
 
 std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, bool drawn_names)
 {
-    // Plan files come from anywhere: read within the bounds of chosen files.
-    static_assert(PLAN_FILE_MAX_BYTES == CHOSEN_JSON_LIMITS.max_bytes);
+    // Plan files come from anywhere; the class's own plan is read and
+    // written within the same bounds, so what was read can be stored again.
+    static_assert(PLAN_FILE_MAX_BYTES == PLAN_JSON_LIMITS.max_bytes);
     QByteArray bytes;
     QString read_error;
     bool too_large = false;
@@ -316,7 +317,7 @@ std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, b
             return fail<SeatingPlan>(error, QStringLiteral("Die Datei ist größer als 10 MB und ist kein Sitzplan."));
         return fail<SeatingPlan>(error, QStringLiteral("Die Datei konnte nicht gelesen werden: %1").arg(read_error));
     }
-    const std::optional<ordered_json> document = parse_json_bounded(bytes, CHOSEN_JSON_LIMITS.max_depth, &read_error);
+    const std::optional<ordered_json> document = parse_json_bounded(bytes, PLAN_JSON_LIMITS.max_depth, &read_error);
     if (!document)
         return fail<SeatingPlan>(error, read_error);
     return plan_from_document(*document, error, drawn_names);
@@ -326,7 +327,7 @@ bool write_plan_file(const QString &path, const ordered_json &document, QString 
 {
     if (!target_folder_exists(path, error))
         return false;
-    return write_json_file(path, document, 2, error, CHOSEN_JSON_LIMITS);
+    return write_json_file(path, document, 2, error, PLAN_JSON_LIMITS);
 }
 
 QString stored_plans_dir()
@@ -374,5 +375,5 @@ bool store_class_plan(const QString &class_name, const StudentList &students, co
             *error = class_name_problem(class_name);
         return false;
     }
-    return write_json_file(path, plan_document(class_name, students, plan, true), 2, error);
+    return write_json_file(path, plan_document(class_name, students, plan, true), 2, error, PLAN_JSON_LIMITS);
 }

@@ -28,7 +28,7 @@ bool write_seating_pdf(QGraphicsScene &scene, const QString &path, QString *erro
         return false;
     // The page is painted into a scratch file and checked; only a complete
     // PDF replaces the chosen file.
-    QTemporaryDir scratch;
+    QTemporaryDir scratch(pdf_scratch_template());
     if (!scratch.isValid())
         return failed(error, QStringLiteral("Für den PDF-Export konnte kein temporärer Ordner angelegt werden: %1")
                                  .arg(scratch.errorString()));
