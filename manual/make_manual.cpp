@@ -324,6 +324,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                    auto *participants = qobject_cast<ParticipantDialog *>(dialog);
                    if (!participants)
                        fail(QStringLiteral("Teilnehmer-Dialog nicht gefunden."));
+                   participants->select_none();
                    for (int row = 0; row < participants->list->count(); row += 2)
                        participants->list->item(row)->setCheckState(Qt::Checked);
                    answers.queue_text(QStringLiteral("Lesegruppe"));

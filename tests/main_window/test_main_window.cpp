@@ -344,6 +344,7 @@ private slots:
         TabRandom *random = window.tab_random;
         random->animation_runner = [](DrawAnimationDialog &) {};
         random->participant_dialog_runner = [](ParticipantDialog &dialog) {
+            dialog.select_none();
             dialog.list->item(0)->setCheckState(Qt::Checked);
             dialog.list->item(2)->setCheckState(Qt::Checked);
             return int(QDialog::Accepted);
@@ -391,7 +392,7 @@ private slots:
         QCOMPARE(random->history_list->count(), 1);
         QCOMPARE(random->last_label->text(), QStringLiteral("Ausgewählt: ") + drawn);
         QCOMPARE(random->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
-        QCOMPARE(random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        QCOMPARE(random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3 (2 ausgewählt)"));
         random->draw_student();
         QCOMPARE(random->history_list->count(), 2);
         QVERIFY(random->history_list->item(1)->text() != drawn);
