@@ -26,6 +26,7 @@
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/seating_canvas_dialog.h"
+#include "ui/app_style.h"
 #include "version.h"
 
 #include <QAbstractButton>
@@ -575,6 +576,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen_config.fileName()));
     QApplication app(argc, argv);
     apply_application_identity();
+    apply_app_style();
     QTranslator qt_translator;
     if (qt_translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
