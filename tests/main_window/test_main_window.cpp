@@ -1,5 +1,6 @@
 #include "logic/file_manager.h"
 #include "logic/settings_manager.h"
+#include "main_window/help_window.h"
 #include "main_window/main_window.h"
 #include "main_window/settings_dialog.h"
 #include "scripted_dialogs.h"
@@ -436,18 +437,26 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // "Hilfe" shows the help window, the same one each time; "Über…" names
+    // the program, its version and both addresses as links.
     void help_and_about()
     {
         TempBase base;
         ScriptedDialogs dialogs;
         MainWindow window(QStringLiteral("1.7.0"), offline());
+        QVERIFY(!window.help_window);
+        window.btn_help->click();
+        QVERIFY(window.help_window);
+        QVERIFY(window.help_window->isVisible());
+        QVERIFY(window.help_window->isWindow());
+        HelpWindow *first = window.help_window;
+        window.help_window->close();
         window.open_help();
-        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl(QString::fromUtf8(WEBSITE_URL))});
-
-        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
-        write_bytes(manual, "%PDF-1.4");
-        window.open_help();
-        QCOMPARE(dialogs.opened_urls.last(), QUrl::fromLocalFile(manual));
+        QCOMPARE(window.help_window, first);
+        QVERIFY(first->isVisible());
+        // Nothing is handed to the desktop any more.
+        QVERIFY(dialogs.opened_urls.isEmpty());
+        QVERIFY(dialogs.messages.isEmpty());
 
         window.show_about();
         QCOMPARE(dialogs.messages.size(), 1);
@@ -462,41 +471,6 @@ private slots:
                                            QUrl(QStringLiteral("mailto:") + QString::fromUtf8(FEEDBACK_EMAIL))}));
         QVERIFY(dialogs::message_html(about).contains(
             QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(QString::fromUtf8(FEEDBACK_EMAIL))));
-        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
-    }
-
-    // When the desktop cannot open the manual or the page, the teacher is
-    // told what to open by hand.
-    void help_that_cannot_be_opened_is_reported()
-    {
-        TempBase base;
-        ScriptedDialogs dialogs;
-        MainWindow window(QStringLiteral("1.7.0"), offline());
-        dialogs.queue_open_result(false);
-        window.open_help();
-        const QString web = QString::fromUtf8(WEBSITE_URL);
-        QCOMPARE(dialogs.described(),
-                 QStringList{QStringLiteral("warning|Webseite nicht geöffnet|Die Webseite konnte nicht im Browser "
-                                            "geöffnet werden.\nBitte diese Adresse selbst im Browser öffnen:\n") +
-                             web});
-
-        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
-        write_bytes(manual, "%PDF-1.4");
-        dialogs.clear();
-        dialogs.queue_open_result(false);
-        window.open_help();
-        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
-        QCOMPARE(dialogs.described(),
-                 QStringList{QStringLiteral("warning|Anleitung nicht geöffnet|Die Anleitung konnte nicht geöffnet "
-                                            "werden. Vermutlich ist kein Programm zum Anzeigen von PDF-Dateien "
-                                            "eingerichtet.\nBitte die Datei selbst öffnen:\n") +
-                             QDir::toNativeSeparators(manual)});
-        QCOMPARE(dialogs.messages.first().parent, &window);
-
-        // Opened: no message.
-        dialogs.clear();
-        window.open_help();
-        QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
