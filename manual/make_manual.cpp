@@ -18,6 +18,7 @@
 #include "logic/pdf_layout.h"
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
+#include "main_window/help_window.h"
 #include "main_window/main_window.h"
 #include "scripted_dialogs.h"
 #include "tabs/groups/tab_groups.h"
@@ -411,6 +412,31 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     window.close();
 }
 
+// The help window as the teacher sees it after searching for the favourites.
+// It reads the chapters and the pictures just made from the program's folder,
+// as the program does.
+void take_help_picture(Pictures &pictures, const QString &source)
+{
+    for (const QString &folder : {QStringLiteral("kapitel"), QStringLiteral("bilder")}) {
+        const QString from = source + QStringLiteral("/manual/") + folder;
+        const QString to = base_dir() + QStringLiteral("/manual/") + folder;
+        QDir().mkpath(to);
+        for (const QString &file : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + u'/' + file, to + u'/' + file);
+    }
+    HelpWindow help;
+    help.show();
+    settle();
+    help.search_input->setText(QStringLiteral("Favorit"));
+    for (int i = 0; i < help.chapters.size(); ++i) {
+        if (help.chapters.at(i).title == u"Zufallsauswahl")
+            help.show_chapter(i);
+    }
+    settle();
+    pictures.take(QStringLiteral("hilfe"), &help);
+    help.close();
+}
+
 bool tool_built(const Tools &tools, const QString &name)
 {
     if (name == u"klassendienste")
@@ -547,6 +573,7 @@ int main(int argc, char **argv)
     Pictures pictures(source + QStringLiteral("/manual/bilder"));
     Tools tools;
     take_pictures(pictures, sample_csv, scratch.path(), tools);
+    take_help_picture(pictures, source);
 
     const QString chapter_folder = source + QStringLiteral("/manual/kapitel");
     QString error;
