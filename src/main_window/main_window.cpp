@@ -135,6 +135,10 @@ void MainWindow::save_state()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     save_state();
+    // The help window is a window of its own; left open it would keep the
+    // program running after its main window is gone.
+    if (help_window)
+        help_window->close();
     event->accept();
 }
 

@@ -454,6 +454,10 @@ private slots:
         window.open_help();
         QCOMPARE(window.help_window, first);
         QVERIFY(first->isVisible());
+        // Closing the main window closes the help window with it.
+        window.show();
+        window.close();
+        QVERIFY(!first->isVisible());
         // Nothing is handed to the desktop any more.
         QVERIFY(dialogs.opened_urls.isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
