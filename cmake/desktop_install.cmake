@@ -1,7 +1,7 @@
 # The program as a desktop program: its icon built in, and what
 # `cmake --install` and `cpack -G DEB` put where (freedesktop and Debian
 # layout: bin/, share/applications, share/metainfo, share/icons/hicolor,
-# share/tafelmond/assets).
+# share/tafelmond/assets, share/tafelmond/manual).
 
 set(TAFELMOND_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(TAFELMOND_ICON_PNGS "")
@@ -27,6 +27,9 @@ add_custom_target(tafelmond_manpage ALL DEPENDS "${TAFELMOND_PACKAGING_OUT}/man/
 
 install(TARGETS tafelmond RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${TAFELMOND_SHARE_SUBDIR}/assets)
+# The manual's chapters and pictures for the help window, beside assets/ as
+# in the source tree, so both are found under the program's base folder.
+install(DIRECTORY manual/kapitel manual/bilder DESTINATION ${TAFELMOND_SHARE_SUBDIR}/manual)
 install(FILES "${TAFELMOND_PACKAGING_OUT}/${TAFELMOND_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${TAFELMOND_PACKAGING_OUT}/${TAFELMOND_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS TAFELMOND_ICON_SIZES)

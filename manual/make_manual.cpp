@@ -14,9 +14,11 @@
 
 #include "app/app_setup.h"
 #include "logic/file_manager.h"
+#include "logic/manual_chapters.h"
 #include "logic/pdf_layout.h"
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
+#include "main_window/help_window.h"
 #include "main_window/main_window.h"
 #include "scripted_dialogs.h"
 #include "tabs/groups/tab_groups.h"
@@ -26,6 +28,7 @@
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/seating_canvas_dialog.h"
+#include "ui/app_style.h"
 #include "version.h"
 
 #include <QAbstractButton>
@@ -49,7 +52,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -91,14 +93,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-}
-
-QString read_text(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
 }
 
 QPushButton *button(QWidget *root, const QString &text)
@@ -324,6 +318,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                    auto *participants = qobject_cast<ParticipantDialog *>(dialog);
                    if (!participants)
                        fail(QStringLiteral("Teilnehmer-Dialog nicht gefunden."));
+                   participants->select_none();
                    for (int row = 0; row < participants->list->count(); row += 2)
                        participants->list->item(row)->setCheckState(Qt::Checked);
                    answers.queue_text(QStringLiteral("Lesegruppe"));
@@ -417,6 +412,31 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     window.close();
 }
 
+// The help window as the teacher sees it after searching for the favourites.
+// It reads the chapters and the pictures just made from the program's folder,
+// as the program does.
+void take_help_picture(Pictures &pictures, const QString &source)
+{
+    for (const QString &folder : {QStringLiteral("kapitel"), QStringLiteral("bilder")}) {
+        const QString from = source + QStringLiteral("/manual/") + folder;
+        const QString to = base_dir() + QStringLiteral("/manual/") + folder;
+        QDir().mkpath(to);
+        for (const QString &file : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + u'/' + file, to + u'/' + file);
+    }
+    HelpWindow help;
+    help.show();
+    settle();
+    help.search_input->setText(QStringLiteral("Favorit"));
+    for (int i = 0; i < help.chapters.size(); ++i) {
+        if (help.chapters.at(i).title == u"Zufallsauswahl")
+            help.show_chapter(i);
+    }
+    settle();
+    pictures.take(QStringLiteral("hilfe"), &help);
+    help.close();
+}
+
 bool tool_built(const Tools &tools, const QString &name)
 {
     if (name == u"klassendienste")
@@ -432,67 +452,19 @@ bool tool_built(const Tools &tools, const QString &name)
     fail(QStringLiteral("Unbekanntes Werkzeug „%1“ in einem Kapitel.").arg(name));
 }
 
-struct Chapter
+// The chapter's picture with its caption, scaled for the printed page.
+QString printed_picture(const Pictures &pictures, const QString &name, const QString &caption)
 {
-    QString title;
-    QString html;
-};
-
-// A chapter file starts with its <h2> title; "<!-- braucht: werkzeug -->"
-// marks a chapter that shows a tool still missing on some builds.
-Chapter read_chapter(const QString &path, const Tools &tools, const Pictures &pictures)
-{
-    QString text = read_text(path);
-    static const QRegularExpression title_re(QStringLiteral("<h2>(.*?)</h2>"));
-    const auto title_match = title_re.match(text);
-    if (!title_match.hasMatch())
-        fail(QStringLiteral("%1 hat keine Überschrift <h2>.").arg(path));
-    Chapter chapter{title_match.captured(1), QString()};
-
-    static const QRegularExpression needs_re(QStringLiteral("<!--\\s*braucht:\\s*(\\w+)\\s*-->"));
-    const auto needs = needs_re.match(text);
-    if (needs.hasMatch()) {
-        const QString tool = needs.captured(1);
-        if (!tool_built(tools, tool)) {
-            chapter.html = QStringLiteral("<h2>%1</h2>\n<p><i>%2</i></p>\n").arg(chapter.title, NOT_YET_BUILT);
-            return chapter;
-        }
-    }
-
-    // Passages about a tool (<!-- wenn: werkzeug --> … <!-- sonst --> …
-    // <!-- ende -->) follow what the program offers.
-    static const QRegularExpression passage_re(
-        QStringLiteral("<!--\\s*wenn:\\s*(\\w+)\\s*-->(.*?)(?:<!--\\s*sonst\\s*-->(.*?))?<!--\\s*ende\\s*-->"),
-        QRegularExpression::DotMatchesEverythingOption);
-    for (auto m = passage_re.match(text); m.hasMatch(); m = passage_re.match(text, m.capturedStart()))
-        text.replace(m.capturedStart(), m.capturedLength(),
-                     tool_built(tools, m.captured(1)) ? m.captured(2) : m.captured(3));
-
-    // <bild name="…">caption</bild> becomes the picture with its caption.
-    static const QRegularExpression picture_re(QStringLiteral("<bild name=\"(\\w+)\">(.*?)</bild>"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-    QString out;
-    qsizetype last = 0;
-    auto it = picture_re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += text.mid(last, m.capturedStart() - last);
-        const QString name = m.captured(1);
-        if (!pictures.has(name))
-            fail(QStringLiteral("%1 verlangt das Bild „%2“, das nicht erzeugt wurde.").arg(path, name));
-        const QSizeF size(pictures.size(name));
-        const QSize shown = (size * std::min(PRINT_SCALE, TEXT_WIDTH / size.width())).toSize();
-        out += QStringLiteral("<p align=\"center\"><img src=\"file://%1\" width=\"%2\" height=\"%3\"><br>"
-                              "<span style=\"font-size: 9pt; color: #555555;\">%4</span></p>")
-                   .arg(pictures.file(name).toHtmlEscaped())
-                   .arg(shown.width())
-                   .arg(shown.height())
-                   .arg(m.captured(2).trimmed());
-        last = m.capturedEnd();
-    }
-    out += text.mid(last);
-    chapter.html = out;
-    return chapter;
+    if (!pictures.has(name))
+        fail(QStringLiteral("Ein Kapitel verlangt das Bild „%1“, das nicht erzeugt wurde.").arg(name));
+    const QSizeF size(pictures.size(name));
+    const QSize shown = (size * std::min(PRINT_SCALE, TEXT_WIDTH / size.width())).toSize();
+    return QStringLiteral("<p align=\"center\"><img src=\"file://%1\" width=\"%2\" height=\"%3\"><br>"
+                          "<span style=\"font-size: 9pt; color: #555555;\">%4</span></p>")
+        .arg(pictures.file(name).toHtmlEscaped())
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(caption);
 }
 
 QString chapter_styles(QString html)
@@ -505,11 +477,11 @@ QString chapter_styles(QString html)
     return html;
 }
 
-QString build_manual_html(const QList<Chapter> &chapters, const QMap<QString, int> &pages, const QString &intro,
+QString build_manual_html(const QList<ManualChapter> &chapters, const QMap<QString, int> &pages, const QString &intro,
                           const QDate &date)
 {
     QString toc = QStringLiteral("<h3>Inhalt</h3>\n<table>\n");
-    for (const Chapter &chapter : chapters) {
+    for (const ManualChapter &chapter : chapters) {
         const int page = pages.value(chapter.title, 0);
         // Two digits while the pages are unknown, so the contents keep their length.
         toc += QStringLiteral("<tr><td>%1</td><td style=\"text-align: right; width: 40px;\">%2</td></tr>\n")
@@ -518,7 +490,7 @@ QString build_manual_html(const QList<Chapter> &chapters, const QMap<QString, in
     toc += QStringLiteral("</table>\n");
 
     QString body = intro + toc;
-    for (const Chapter &chapter : chapters)
+    for (const ManualChapter &chapter : chapters)
         body += chapter_styles(chapter.html);
     return build_pdf_html(MANUAL_TITLE,
                           {QStringLiteral("<b>%1</b>, Version %2")
@@ -528,7 +500,7 @@ QString build_manual_html(const QList<Chapter> &chapters, const QMap<QString, in
 
 // The page on which each chapter starts: chapters begin on a new page, so a
 // chapter's title is the first line of its page.
-QMap<QString, int> chapter_pages(const QString &pdf, const QList<Chapter> &chapters)
+QMap<QString, int> chapter_pages(const QString &pdf, const QList<ManualChapter> &chapters)
 {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -541,7 +513,7 @@ QMap<QString, int> chapter_pages(const QString &pdf, const QList<Chapter> &chapt
             const QString text = line.trimmed();
             if (text.isEmpty())
                 continue;
-            for (const Chapter &chapter : chapters) {
+            for (const ManualChapter &chapter : chapters) {
                 if (text == chapter.title && !found.contains(chapter.title))
                     found[chapter.title] = i + 1;
             }
@@ -574,6 +546,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen_config.fileName()));
     QApplication app(argc, argv);
     apply_application_identity();
+    apply_app_style();
     QTranslator qt_translator;
     if (qt_translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -600,16 +573,22 @@ int main(int argc, char **argv)
     Pictures pictures(source + QStringLiteral("/manual/bilder"));
     Tools tools;
     take_pictures(pictures, sample_csv, scratch.path(), tools);
+    take_help_picture(pictures, source);
 
-    QStringList files =
-        QDir(source + QStringLiteral("/manual/kapitel")).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
-    const int intro_index = files.indexOf(QStringLiteral("00_einleitung.html"));
-    if (intro_index < 0)
-        fail(QStringLiteral("kapitel/00_einleitung.html fehlt."));
-    const QString intro = read_text(source + QStringLiteral("/manual/kapitel/") + files.takeAt(intro_index));
-    QList<Chapter> chapters;
-    for (const QString &name : files)
-        chapters << read_chapter(source + QStringLiteral("/manual/kapitel/") + name, tools, pictures);
+    const QString chapter_folder = source + QStringLiteral("/manual/kapitel");
+    QString error;
+    QList<ManualChapter> chapters = read_manual_chapters(
+        chapter_folder, [&tools](const QString &tool) { return tool_built(tools, tool); },
+        [&pictures](const QString &name, const QString &caption) { return printed_picture(pictures, name, caption); },
+        NOT_YET_BUILT, &error);
+    if (chapters.isEmpty())
+        fail(error);
+    const qsizetype files = QDir(chapter_folder).entryList({QStringLiteral("*.html")}, QDir::Files).size();
+    if (chapters.size() != files)
+        fail(QStringLiteral("Nicht jedes Kapitel in kapitel/ ist lesbar und hat eine Überschrift <h2>."));
+    if (chapters.first().file != QString::fromUtf8(MANUAL_INTRO_FILE))
+        fail(QStringLiteral("kapitel/%1 fehlt.").arg(QString::fromUtf8(MANUAL_INTRO_FILE)));
+    const QString intro = chapters.takeFirst().html;
 
     // Lay out with placeholders, read where the chapters begin, lay out again
     // with those page numbers, and check that they still hold.
@@ -617,7 +596,6 @@ int main(int argc, char **argv)
     const QDate date = manual_date();
     QMap<QString, int> pages;
     for (int round = 0; round < 3; ++round) {
-        QString error;
         if (!export_html_to_pdf(build_manual_html(chapters, pages, intro, date), pdf, &error))
             fail(QStringLiteral("PDF konnte nicht erzeugt werden: ") + error);
         const QMap<QString, int> found = chapter_pages(pdf, chapters);

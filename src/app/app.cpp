@@ -5,6 +5,7 @@
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
+#include "ui/app_style.h"
 #include "ui/dialogs.h"
 #include "version.h"
 
@@ -56,6 +57,7 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
 {
     QApplication app(argc, argv);
     apply_application_identity();
+    apply_app_style();
     if (!options.base_dir.isEmpty())
         set_base_dir(options.base_dir);
 

@@ -3,6 +3,7 @@
 #include "logic/file_errors.h"
 #include "logic/file_manager.h"
 #include "logic/json_file.h"
+#include "logic/page_keeping.h"
 #include "logic/settings_manager.h"
 
 #include <QDate>
@@ -122,7 +123,7 @@ QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, 
         QStringLiteral("<p><i>Stand: ") + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("</i></p>\n");
     html += subtitle_block;
     html += body_html + u'\n';
-    html += QStringLiteral("<div class=\"footer\">Erstellt mit Tafelmond – Zufallsgenerator</div>\n");
+    html += QStringLiteral("<div class=\"footer\">") + QString::fromUtf8(PDF_FOOTER_TEXT) + QStringLiteral("</div>\n");
     html += QStringLiteral("</body>\n</html>\n");
     return html;
 }
@@ -164,8 +165,9 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
         printer.setOutputFileName(rendered);
         QTextDocument document;
         document.setHtml(html);
-        document.print(&printer);
-        if (printer.printerState() == QPrinter::Error) {
+        // Sections kept on one page, no page without content.
+        const bool painted = print_keeping_sections(document, printer, QString::fromUtf8(PDF_FOOTER_TEXT));
+        if (!painted || printer.printerState() == QPrinter::Error) {
             set_error(error, QStringLiteral("Der PDF-Drucker meldete einen Fehler beim Erzeugen der Seite."));
             return false;
         }

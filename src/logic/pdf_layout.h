@@ -19,6 +19,9 @@ const QString &logo_path();
 // Tests only: the next logo_path() looks again.
 void reset_logo_path_for_tests();
 
+// The grey line at the end of every page text.
+inline constexpr const char *PDF_FOOTER_TEXT = "Erstellt mit Tafelmond – Zufallsgenerator";
+
 // Wraps a tool's content into the common page. Title, subtitle lines and body
 // are HTML fragments inserted as they are: callers escape their own data.
 QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html);
@@ -26,7 +29,9 @@ QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, 
 QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, const QString &body_html,
                        const QDate &date);
 
-// Renders a page into a PDF file at `path`, replacing an existing file. On any
+// Renders a page into a PDF file at `path`, replacing an existing file. A
+// heading's section is kept on one page when it fits on one, and no page is
+// printed with nothing but the footer on it (logic/page_keeping.h). On any
 // failure it can detect returns false with a description in *error and leaves
 // an existing file at `path` untouched.
 bool export_html_to_pdf(const QString &html, const QString &path, QString *error = nullptr);

@@ -1,6 +1,7 @@
 #include "main_window/main_window.h"
 
 #include "logic/settings_manager.h"
+#include "main_window/help_window.h"
 #include "main_window/settings_dialog.h"
 #include "main_window/update_prompt.h"
 #include "tabs/dienste/tab_dienste.h"
@@ -13,8 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -136,6 +135,10 @@ void MainWindow::save_state()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     save_state();
+    // The help window is a window of its own; left open it would keep the
+    // program running after its main window is gone.
+    if (help_window)
+        help_window->close();
     event->accept();
 }
 
@@ -186,18 +189,11 @@ void MainWindow::open_settings()
 
 void MainWindow::open_help()
 {
-    const QString manual = resource_path({QStringLiteral("assets"), QStringLiteral("Anleitung_Zufallsgenerator.pdf")});
-    if (!QFileInfo::exists(manual)) {
-        dialogs::open_link(this, QUrl(QString::fromUtf8(WEBSITE_URL)));
-        return;
-    }
-    if (!dialogs::open_url(QUrl::fromLocalFile(manual))) {
-        dialogs::warning(this, QStringLiteral("Anleitung nicht geöffnet"),
-                         QStringLiteral("Die Anleitung konnte nicht geöffnet werden. Vermutlich ist kein Programm "
-                                        "zum Anzeigen von PDF-Dateien eingerichtet.\n"
-                                        "Bitte die Datei selbst öffnen:\n") +
-                             QDir::toNativeSeparators(manual));
-    }
+    if (!help_window)
+        help_window = new HelpWindow(this);
+    help_window->show();
+    help_window->raise();
+    help_window->activateWindow();
 }
 
 void MainWindow::show_about()

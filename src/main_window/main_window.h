@@ -16,6 +16,7 @@ class TabGroups;
 class TabSeating;
 class TabDienste;
 class TabContract;
+class HelpWindow;
 
 struct MainWindowOptions
 {
@@ -44,6 +45,8 @@ public:
     TabGroups *tab_groups = nullptr;
     TabSeating *tab_seating = nullptr;
     TabDienste *tab_dienste = nullptr;
+    // Made when "Hilfe" is first pressed; closing only hides it.
+    HelpWindow *help_window = nullptr;
 
 public slots:
     void open_lists_window();

@@ -1,5 +1,6 @@
 #include "logic/file_manager.h"
 #include "logic/settings_manager.h"
+#include "main_window/help_window.h"
 #include "main_window/main_window.h"
 #include "main_window/settings_dialog.h"
 #include "scripted_dialogs.h"
@@ -389,6 +390,7 @@ private slots:
         TabRandom *random = window.tab_random;
         random->animation_runner = [](DrawAnimationDialog &) {};
         random->participant_dialog_runner = [](ParticipantDialog &dialog) {
+            dialog.select_none();
             dialog.list->item(0)->setCheckState(Qt::Checked);
             dialog.list->item(2)->setCheckState(Qt::Checked);
             return int(QDialog::Accepted);
@@ -436,7 +438,7 @@ private slots:
         QCOMPARE(random->history_list->count(), 1);
         QCOMPARE(random->last_label->text(), QStringLiteral("Ausgewählt: ") + drawn);
         QCOMPARE(random->counter_label->text(), QStringLiteral("Heute gezogen: 1 Kind"));
-        QCOMPARE(random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        QCOMPARE(random->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3 (2 ausgewählt)"));
         random->draw_student();
         QCOMPARE(random->history_list->count(), 2);
         QVERIFY(random->history_list->item(1)->text() != drawn);
@@ -480,18 +482,30 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // "Hilfe" shows the help window, the same one each time; "Über…" names
+    // the program, its version and both addresses as links.
     void help_and_about()
     {
         TempBase base;
         ScriptedDialogs dialogs;
         MainWindow window(QStringLiteral("1.7.0"), offline());
+        QVERIFY(!window.help_window);
+        window.btn_help->click();
+        QVERIFY(window.help_window);
+        QVERIFY(window.help_window->isVisible());
+        QVERIFY(window.help_window->isWindow());
+        HelpWindow *first = window.help_window;
+        window.help_window->close();
         window.open_help();
-        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl(QString::fromUtf8(WEBSITE_URL))});
-
-        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
-        write_bytes(manual, "%PDF-1.4");
-        window.open_help();
-        QCOMPARE(dialogs.opened_urls.last(), QUrl::fromLocalFile(manual));
+        QCOMPARE(window.help_window, first);
+        QVERIFY(first->isVisible());
+        // Closing the main window closes the help window with it.
+        window.show();
+        window.close();
+        QVERIFY(!first->isVisible());
+        // Nothing is handed to the desktop any more.
+        QVERIFY(dialogs.opened_urls.isEmpty());
+        QVERIFY(dialogs.messages.isEmpty());
 
         window.show_about();
         QCOMPARE(dialogs.messages.size(), 1);
@@ -506,41 +520,6 @@ private slots:
                                            QUrl(QStringLiteral("mailto:") + QString::fromUtf8(FEEDBACK_EMAIL))}));
         QVERIFY(dialogs::message_html(about).contains(
             QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(QString::fromUtf8(FEEDBACK_EMAIL))));
-        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
-    }
-
-    // When the desktop cannot open the manual or the page, the teacher is
-    // told what to open by hand.
-    void help_that_cannot_be_opened_is_reported()
-    {
-        TempBase base;
-        ScriptedDialogs dialogs;
-        MainWindow window(QStringLiteral("1.7.0"), offline());
-        dialogs.queue_open_result(false);
-        window.open_help();
-        const QString web = QString::fromUtf8(WEBSITE_URL);
-        QCOMPARE(dialogs.described(),
-                 QStringList{QStringLiteral("warning|Webseite nicht geöffnet|Die Webseite konnte nicht im Browser "
-                                            "geöffnet werden.\nBitte diese Adresse selbst im Browser öffnen:\n") +
-                             web});
-
-        const QString manual = base.path() + QStringLiteral("/assets/Anleitung_Zufallsgenerator.pdf");
-        write_bytes(manual, "%PDF-1.4");
-        dialogs.clear();
-        dialogs.queue_open_result(false);
-        window.open_help();
-        QCOMPARE(dialogs.opened_urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
-        QCOMPARE(dialogs.described(),
-                 QStringList{QStringLiteral("warning|Anleitung nicht geöffnet|Die Anleitung konnte nicht geöffnet "
-                                            "werden. Vermutlich ist kein Programm zum Anzeigen von PDF-Dateien "
-                                            "eingerichtet.\nBitte die Datei selbst öffnen:\n") +
-                             QDir::toNativeSeparators(manual)});
-        QCOMPARE(dialogs.messages.first().parent, &window);
-
-        // Opened: no message.
-        dialogs.clear();
-        window.open_help();
-        QVERIFY(dialogs.messages.isEmpty());
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

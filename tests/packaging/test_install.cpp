@@ -169,6 +169,11 @@ private slots:
               QStringLiteral("Anleitung_Zufallsgenerator.pdf"), QStringLiteral("Beispielklasse.csv")})
             QTest::newRow(qPrintable(asset)) << QStringLiteral("share/tafelmond/assets/") + asset;
         QTest::newRow("manual page") << QStringLiteral("share/man/man1/tafelmond.1.gz");
+        // The help window's chapters and pictures, where the program looks for them.
+        for (const QString &source : {QStringLiteral("manual/kapitel/00_einleitung.html"),
+                                      QStringLiteral("manual/kapitel/10_meldungen.html"),
+                                      QStringLiteral("manual/bilder/hauptfenster.png")})
+            QTest::newRow(qPrintable(source)) << QStringLiteral("share/tafelmond/") + source;
     }
     void files_in_their_places()
     {
@@ -185,6 +190,17 @@ private slots:
         }
         if (file == u"bin/tafelmond")
             QVERIFY(QFileInfo(installed(file)).isExecutable());
+    }
+
+    // Every chapter and picture of the manual, so the help window shows the
+    // same manual as the source tree.
+    void whole_manual_for_the_help_window()
+    {
+        for (const QString &folder : {QStringLiteral("manual/kapitel"), QStringLiteral("manual/bilder")}) {
+            const QStringList shipped = files_under(QStringLiteral(SOURCE_DIR "/") + folder);
+            QVERIFY(!shipped.isEmpty());
+            QCOMPARE(files_under(installed(QStringLiteral("share/tafelmond/") + folder)), shipped);
+        }
     }
 
     void nothing_outside_the_prefix()

@@ -238,9 +238,8 @@ private slots:
         QCOMPARE(build_groups_body_html(groups),
                  QStringLiteral("<h2>Rot &amp; Blau</h2>\n<ul>\n<li>Lena M.</li>\n<li>&lt;b&gt;Tom&lt;/b&gt;</li>\n"
                                 "</ul>\n<h2>Gruppe 2</h2>\n<ul>\n<li>Öztürk</li>\n</ul>\n"));
-        QCOMPARE(group_mode_text(true, QStringLiteral("3"), QStringLiteral("4")), QStringLiteral("Gruppengröße = 3"));
-        QCOMPARE(group_mode_text(false, QStringLiteral("3"), QStringLiteral("4")),
-                 QStringLiteral("Anzahl Gruppen = 4"));
+        QCOMPARE(group_mode_text({GroupMode::BySize, QStringLiteral("3")}), QStringLiteral("Gruppengröße = 3"));
+        QCOMPARE(group_mode_text({GroupMode::ByCount, QStringLiteral("4")}), QStringLiteral("Anzahl Gruppen = 4"));
     }
 };
 

@@ -103,15 +103,15 @@ private slots:
             QCOMPARE(d.list->item(2)->text(), QStringLiteral("Cem"));
             // Only the tick box changes; rows are never selected.
             QCOMPARE(d.list->item(0)->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            // Everyone taking part shows as nothing ticked.
-            QVERIFY(ticked_names(d).isEmpty());
-            QVERIFY(d.get_selected_students().isEmpty());
+            // Everyone taking part shows as every box ticked.
+            QCOMPARE(ticked_names(d), (QStringList{"Ben", "Anna", "Cem"}));
+            QCOMPARE(d.get_selected_students(), class_students());
             QCOMPARE(combo_texts(d.preset_combo), QStringList{QStringLiteral("– Favorit wählen –")});
 
-            d.btn_select_all->click();
-            QCOMPARE(d.get_selected_students(), class_students());
             d.btn_select_none->click();
             QVERIFY(d.get_selected_students().isEmpty());
+            d.btn_select_all->click();
+            QCOMPARE(d.get_selected_students(), class_students());
         }
         {
             // Chosen participants come back ticked, and the selection is read
@@ -132,6 +132,7 @@ private slots:
         Fixture f(
             {{QStringLiteral("Mix"), {cem(), anna_no_gender, ben_extra, dora()}}, {QStringLiteral("Anna"), {anna()}}});
         ParticipantDialog &d = *f.dialog;
+        d.select_none();
         tick(d, QStringLiteral("Ben"));
 
         // The placeholder entry changes nothing.
@@ -184,6 +185,7 @@ private slots:
                                {QStringLiteral("Dritte"), {cem()}}};
         Fixture f(stored);
         ParticipantDialog &d = *f.dialog;
+        d.select_none();
         if (tick_rows) {
             tick(d, QStringLiteral("Ben"));
             tick(d, QStringLiteral("Cem"));
@@ -342,6 +344,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(d.btn_accept->isDefault()); // showing does not pick another button
         d.preset_combo->setCurrentIndex(1);
+        d.select_none();
         tick(d, QStringLiteral("Anna"));
         // Sent where the teacher just chose the favourite; the chooser passes it on.
         QTest::keyClick(d.preset_combo, Qt::Key(key));

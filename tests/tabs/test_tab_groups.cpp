@@ -550,7 +550,7 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
-    // Names typed after the build, the mode as the choosers show it now, the
+    // Names typed after the build, the mode the groups were built in, the
     // display mode of now; the four subtitle lines in order; every piece of
     // data printed literally.
     void export_page_content()
@@ -584,7 +584,7 @@ private slots:
         QVERIFY2(at >= 0, qPrintable(all));
         for (const QString &line :
              {QStringLiteral("Stand: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
-              QStringLiteral("Klasse: 5a & <Süd>"), QStringLiteral("Modus: Gruppengröße = 3"),
+              QStringLiteral("Klasse: 5a & <Süd>"), QStringLiteral("Modus: Anzahl Gruppen = 4"),
               QStringLiteral("Lehrkraft: Frau <b>Bär</b>"), QStringLiteral("Schule: Schule am See & Co")}) {
             const qsizetype next = find_line(*lines, line, at + 1);
             QVERIFY2(next > at, qPrintable(line + QStringLiteral("\n---\n") + all));
@@ -610,33 +610,49 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // The mode line tells how the printed groups were made: the chooser's
+    // value at build time, before any reduction to the class size, whatever
+    // the choosers show by the time of the export.
     void export_mode_line_data()
     {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("build_mode");
+        QTest::addColumn<QString>("build_value");
         QTest::addColumn<int>("export_mode");
+        QTest::addColumn<QString>("export_value"); // set in the chooser of export_mode
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("line");
         QTest::newRow("2 pupils at size 3: the chosen size")
-            << 2 << 0 << 0 << QStringList{SIZE_HINT} << QStringLiteral("Modus: Gruppengröße = 3");
+            << 2 << 0 << "3" << 0 << "3" << QStringList{SIZE_HINT} << QStringLiteral("Modus: Gruppengröße = 3");
         QTest::newRow("3 pupils in 4 groups: the chosen number")
-            << 3 << 1 << 1 << QStringList{COUNT_HINT} << QStringLiteral("Modus: Anzahl Gruppen = 4");
-        QTest::newRow("switched to number after building")
-            << 6 << 0 << 1 << QStringList{} << QStringLiteral("Modus: Anzahl Gruppen = 4");
+            << 3 << 1 << "4" << 1 << "4" << QStringList{COUNT_HINT} << QStringLiteral("Modus: Anzahl Gruppen = 4");
+        QTest::newRow("6 groups, then the mode chooser moved to size")
+            << 18 << 1 << "6" << 0 << "3" << QStringList{} << QStringLiteral("Modus: Anzahl Gruppen = 6");
+        QTest::newRow("size 3, then the size chooser moved to 5")
+            << 9 << 0 << "3" << 0 << "5" << QStringList{} << QStringLiteral("Modus: Gruppengröße = 3");
+        QTest::newRow("size 2, then the mode moved to 7 groups")
+            << 9 << 0 << "2" << 1 << "7" << QStringList{} << QStringLiteral("Modus: Gruppengröße = 2");
     }
     void export_mode_line()
     {
         QFETCH(int, n);
         QFETCH(int, build_mode);
+        QFETCH(QString, build_value);
         QFETCH(int, export_mode);
+        QFETCH(QString, export_value);
         QFETCH(QStringList, messages);
         QFETCH(QString, line);
         ScriptedDialogs dialogs;
         Harness h({{QStringLiteral("7b"), named_class(n)}});
+        const auto chooser = [&h](int mode) {
+            return mode == 0 ? h.tab->group_size_combo : h.tab->group_count_combo;
+        };
         h.tab->mode_combo->setCurrentIndex(build_mode);
+        chooser(build_mode)->setCurrentText(build_value);
         h.tab->build_groups();
         const GroupList groups = h.tab->last_groups;
         h.tab->mode_combo->setCurrentIndex(export_mode);
+        chooser(export_mode)->setCurrentText(export_value);
         const QString path = h.base.path() + QStringLiteral("/g.pdf");
         dialogs.queue_save_file(path);
         h.tab->export_groups_pdf();
@@ -646,6 +662,7 @@ private slots:
         const auto lines = pdf_lines(path);
         QVERIFY2(lines, "pdftotext failed");
         QVERIFY2(find_line(*lines, line) >= 0, qPrintable(lines->join(u'\n')));
+        QCOMPARE(lines->filter(QStringLiteral("Modus:")).size(), 1);
         QCOMPARE(h.tab->last_groups, groups);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }

@@ -147,6 +147,7 @@ private slots:
         ScriptedDialogs dialogs;
         Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA, EMIL}}});
         h.on_dialog = [](ParticipantDialog &dialog) {
+            dialog.select_none();
             tick(dialog, QStringLiteral("Dora"));
             tick(dialog, QStringLiteral("Ben"));
             tick(dialog, QStringLiteral("Cem"));
@@ -156,6 +157,7 @@ private slots:
         QCOMPARE(dialogs.described(),
                  QStringList{QStringLiteral("information|Teilnehmer gesetzt|Die Auswahl wurde gespeichert.")});
         QCOMPARE(h.tab->allowed_students, std::optional<StudentList>(StudentList{BEN, CEM, DORA}));
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (3 ausgewählt)"));
 
         h.tab->checkbox_no_repeat->setChecked(true);
         const QSet<QString> participants{QStringLiteral("Ben"), QStringLiteral("Cem"), QStringLiteral("Dora")};
@@ -226,12 +228,28 @@ private slots:
         ScriptedDialogs dialogs;
         Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
         h.tab->checkbox_no_repeat->setChecked(true);
+        // Everyone takes part: the dialog opens with every box ticked, and
+        // accepting it so changes nothing but the cycle.
         h.on_dialog = [](ParticipantDialog &dialog) {
+            if (dialog.get_selected_students() != StudentList{ANNA, BEN, CEM})
+                return int(QDialog::Rejected);
+            return int(QDialog::Accepted);
+        };
+        h.tab->open_participant_dialog();
+        QCOMPARE(dialogs.described(),
+                 QStringList{QStringLiteral("information|Teilnehmer gesetzt|Alle Schüler nehmen teil.")});
+        QVERIFY(!h.tab->allowed_students);
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        dialogs.clear();
+
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            dialog.select_none();
             tick(dialog, QStringLiteral("Cem"));
             tick(dialog, QStringLiteral("Anna"));
             return int(QDialog::Accepted);
         };
         h.tab->open_participant_dialog();
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3 (2 ausgewählt)"));
         h.draws(1);
         QCOMPARE(h.history().size(), 1);
         QCOMPARE(h.tab->remaining_students.size(), 1);
@@ -268,6 +286,7 @@ private slots:
                  (QStringList{QStringLiteral("information|Teilnehmer gesetzt|Die Auswahl wurde gespeichert."),
                               QStringLiteral("information|Teilnehmer gesetzt|Alle Schüler nehmen teil.")}));
         QVERIFY(!h.tab->allowed_students);
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
         QVERIFY(h.tab->remaining_students.isEmpty());
         QVERIFY(h.history().isEmpty());
         QCOMPARE(h.tab->last_label->text(), NO_DRAW);
@@ -287,6 +306,7 @@ private slots:
         ScriptedDialogs dialogs;
         Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
         h.on_dialog = [&dialogs](ParticipantDialog &dialog) {
+            dialog.select_none();
             tick(dialog, QStringLiteral("Anna"));
             tick(dialog, QStringLiteral("Cem"));
             dialogs.queue_text(QStringLiteral("Leseecke"));
@@ -391,8 +411,9 @@ private slots:
         for (const QString &name : h.history())
             left.removeOne(name);
 
+        dialogs.queue_button(QMessageBox::Yes);
         h.tab->btn_clear->click();
-        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(h.history().isEmpty());
         QCOMPARE(h.tab->last_label->text(), NO_DRAW);
         QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
@@ -403,19 +424,76 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // "Verlauf löschen" asks first while there is a history, naming what is
+    // lost; "Nein" keeps everything. An empty history is cleared at once.
+    void clearing_asks_when_there_is_history_data()
+    {
+        QTest::addColumn<int>("draws");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("text");
+        const QString many = QStringLiteral("Der Verlauf mit 3 Ziehungen wird gelöscht und „Heute gezogen“ beginnt "
+                                            "wieder bei 0. Fortfahren?");
+        QTest::newRow("three, yes") << 3 << int(QMessageBox::Yes) << many;
+        QTest::newRow("three, no") << 3 << int(QMessageBox::No) << many;
+        QTest::newRow("one, yes") << 1 << int(QMessageBox::Yes)
+                                  << QStringLiteral("Der Verlauf mit 1 Ziehung wird gelöscht und „Heute gezogen“ "
+                                                    "beginnt wieder bei 0. Fortfahren?");
+        QTest::newRow("none") << 0 << int(QMessageBox::NoButton) << QString();
+    }
+    void clearing_asks_when_there_is_history()
+    {
+        QFETCH(int, draws);
+        QFETCH(int, answer);
+        QFETCH(QString, text);
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        h.draws(draws);
+        const QStringList history = h.history();
+        const QString last = h.tab->last_label->text();
+        const QString counter = h.tab->counter_label->text();
+        if (answer != QMessageBox::NoButton)
+            dialogs.queue_button(QMessageBox::StandardButton(answer));
+
+        h.tab->btn_clear->click();
+
+        if (text.isEmpty()) {
+            QVERIFY(dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(dialogs.described(), QStringList{QStringLiteral("question|Verlauf löschen|") + text});
+            const dialogs::Message &asked = dialogs.messages.first();
+            QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(asked.default_button, QMessageBox::No);
+            QCOMPARE(asked.parent, h.tab.operator->());
+        }
+        if (answer == QMessageBox::No) {
+            QCOMPARE(h.history(), history);
+            QCOMPARE(h.tab->last_label->text(), last);
+            QCOMPARE(h.tab->counter_label->text(), counter);
+            QCOMPARE(h.tab->draw_count, draws);
+        } else {
+            QVERIFY(h.history().isEmpty());
+            QCOMPARE(h.tab->last_label->text(), NO_DRAW);
+            QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
+        }
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     void class_change_and_reload_reset_everything()
     {
         ScriptedDialogs dialogs;
-        Harness h({{QStringLiteral("5a"), {ANNA, BEN}}, {QStringLiteral("7b"), {CEM, DORA, EMIL}}});
+        Harness h({{QStringLiteral("5a"), {ANNA, BEN, DORA}}, {QStringLiteral("7b"), {CEM, DORA, EMIL}}});
         QCOMPARE(h.tab->current_class, std::optional<QString>(QStringLiteral("5a")));
-        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 2"));
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
 
         auto dirty = [&h] {
             h.on_dialog = [](ParticipantDialog &dialog) {
-                dialog.select_all();
+                dialog.select_none();
+                dialog.list->item(0)->setCheckState(Qt::Checked);
+                dialog.list->item(1)->setCheckState(Qt::Checked);
                 return int(QDialog::Accepted);
             };
             h.tab->open_participant_dialog();
+            QVERIFY(h.tab->info_label->text().endsWith(QStringLiteral(" (2 ausgewählt)")));
             h.tab->checkbox_no_repeat->setChecked(true);
             h.draws(1);
             QVERIFY(h.tab->allowed_students);
@@ -442,7 +520,7 @@ private slots:
         QVERIFY(save_class(QStringLiteral("6c"), {EMIL}, nullptr));
         h.tab->load_classes();
         QCOMPARE(h.tab->class_combo->count(), 3);
-        expect_reset(QStringLiteral("5a"), 2);
+        expect_reset(QStringLiteral("5a"), 3);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

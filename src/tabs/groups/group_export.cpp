@@ -2,9 +2,10 @@
 
 #include "logic/pdf_layout.h"
 
-QString group_mode_text(bool by_size, const QString &size_text, const QString &count_text)
+QString group_mode_text(const GroupRequest &request)
 {
-    return by_size ? QStringLiteral("Gruppengröße = ") + size_text : QStringLiteral("Anzahl Gruppen = ") + count_text;
+    return request.mode == GroupMode::BySize ? QStringLiteral("Gruppengröße = ") + request.value_text
+                                             : QStringLiteral("Anzahl Gruppen = ") + request.value_text;
 }
 
 QString build_groups_body_html(const QList<NamedGroup> &groups)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tabs/groups/group_builder.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,17 @@ struct NamedGroup
     QStringList members; // display names, in group order
 };
 
-// "Gruppengröße = {size}" or "Anzahl Gruppen = {count}", the choosers' texts as shown.
-QString group_mode_text(bool by_size, const QString &size_text, const QString &count_text);
+// How a division was asked for: the mode and the chooser's text as it stood
+// when the groups were built, before any reduction to the class size.
+struct GroupRequest
+{
+    GroupMode mode = GroupMode::BySize;
+    QString value_text;
+    bool operator==(const GroupRequest &) const = default;
+};
+
+// "Gruppengröße = {size}" or "Anzahl Gruppen = {count}".
+QString group_mode_text(const GroupRequest &request);
 
 // One heading and one bulleted list per group. All names are escaped.
 QString build_groups_body_html(const QList<NamedGroup> &groups);

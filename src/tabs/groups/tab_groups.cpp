@@ -3,7 +3,6 @@
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
 #include "logic/random_source.h"
-#include "tabs/groups/group_export.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
@@ -118,6 +117,7 @@ void TabGroups::reset_tool_state()
 {
     groups_list->clear();
     last_groups.clear();
+    last_request = GroupRequest();
 }
 
 void TabGroups::on_mode_changed(int index)
@@ -147,9 +147,9 @@ void TabGroups::build_groups()
     shuffle_pool(pool, random_engine());
 
     const bool by_size = mode_combo->currentIndex() == 0;
-    const GroupDivision division =
-        by_size ? divide_pool(pool, GroupMode::BySize, chooser_number(group_size_combo->currentText(), 3))
-                : divide_pool(pool, GroupMode::ByCount, chooser_number(group_count_combo->currentText(), 4));
+    const GroupRequest request{by_size ? GroupMode::BySize : GroupMode::ByCount,
+                               by_size ? group_size_combo->currentText() : group_count_combo->currentText()};
+    const GroupDivision division = divide_pool(pool, request.mode, chooser_number(request.value_text, by_size ? 3 : 4));
     switch (division.refusal) {
     case GroupRefusal::None:
         break;
@@ -177,6 +177,7 @@ void TabGroups::build_groups()
     }
 
     last_groups = division.groups;
+    last_request = request;
     _show_groups();
 }
 
@@ -208,9 +209,7 @@ QString TabGroups::_build_export_html() const
             group.members.append(format(member));
         groups.append(group);
     }
-    const QString mode = group_mode_text(mode_combo->currentIndex() == 0, group_size_combo->currentText(),
-                                         group_count_combo->currentText());
-    return build_groups_pdf_html(current_class.value_or(QString()), mode, groups);
+    return build_groups_pdf_html(current_class.value_or(QString()), group_mode_text(last_request), groups);
 }
 
 void TabGroups::export_groups_pdf()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tabs/groups/group_builder.h"
+#include "tabs/groups/group_export.h"
 #include "ui/class_tab.h"
 
 class QComboBox;
@@ -22,6 +23,9 @@ public:
     // The last division of the current class, in group order; empty when
     // none has been built since the class was chosen.
     GroupList last_groups;
+    // How last_groups were made; the PDF prints this, whatever the choosers
+    // show by the time of the export.
+    GroupRequest last_request;
 
     QComboBox *mode_combo = nullptr;
     QWidget *size_widget = nullptr;

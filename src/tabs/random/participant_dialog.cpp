@@ -83,7 +83,8 @@ void ParticipantDialog::_populate_students()
         auto *item = new QListWidgetItem(format(students[i]), list);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setData(INDEX_ROLE, i);
-        const bool ticked = preselected && preselected->contains(students[i]);
+        // Everyone taking part shows as every box ticked.
+        const bool ticked = !preselected || preselected->contains(students[i]);
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
 }

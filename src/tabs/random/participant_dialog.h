@@ -25,7 +25,7 @@ public:
 
     QString class_name;
     StudentList students;
-    std::optional<StudentList> preselected; // absent: every pupil takes part
+    std::optional<StudentList> preselected; // absent: every pupil takes part, every row ticked
     PresetMap presets;
     ClassMap classes;
 

@@ -7,6 +7,7 @@
 #include "tabs/random/draw_pool.h"
 #include "tabs/random/history_export.h"
 #include "tabs/random/participant_dialog.h"
+#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
@@ -133,14 +134,27 @@ void TabRandom::open_participant_dialog()
     const StudentList selected = dialog.get_selected_students();
     remaining_students.clear();
     _clear_draw_display();
-    if (selected.isEmpty()) {
+    // The dialog shows the whole class as every box ticked; nothing ticked
+    // also means everyone.
+    const bool everyone = selected.isEmpty() || selected.size() == students.size();
+    if (everyone)
         allowed_students.reset();
-        dialogs::information(this, QStringLiteral("Teilnehmer gesetzt"), QStringLiteral("Alle Schüler nehmen teil."));
-    } else {
+    else
         allowed_students = selected;
-        dialogs::information(this, QStringLiteral("Teilnehmer gesetzt"),
-                             QStringLiteral("Die Auswahl wurde gespeichert."));
-    }
+    _refresh_info_label();
+    dialogs::information(this, QStringLiteral("Teilnehmer gesetzt"),
+                         everyone ? QStringLiteral("Alle Schüler nehmen teil.")
+                                  : QStringLiteral("Die Auswahl wurde gespeichert."));
+}
+
+void TabRandom::_refresh_info_label()
+{
+    if (!current_class)
+        return;
+    QString text = class_count_text(int(classes.value(*current_class).size()));
+    if (allowed_students)
+        text += QStringLiteral(" (%1 ausgewählt)").arg(allowed_students->size());
+    info_label->setText(text);
 }
 
 void TabRandom::draw_student()
@@ -210,6 +224,17 @@ QString TabRandom::_run_animation(const QStringList &candidates, const QString &
 
 void TabRandom::clear_history()
 {
+    const int entries = history_list->count();
+    if (entries > 0) {
+        const QString drawn = entries == 1 ? QStringLiteral("1 Ziehung") : QStringLiteral("%1 Ziehungen").arg(entries);
+        const auto answer = dialogs::question(
+            this, QStringLiteral("Verlauf löschen"),
+            QStringLiteral("Der Verlauf mit %1 wird gelöscht und „Heute gezogen“ beginnt wieder bei 0. Fortfahren?")
+                .arg(drawn),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     // The cycle and the participants stay, so a draw without repetition
     // carries on after clearing.
     _clear_draw_display();

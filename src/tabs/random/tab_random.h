@@ -65,6 +65,9 @@ private:
     // "stop" when the animation could not be shown.
     QString _run_animation(const QStringList &candidates, const QString &chosen);
     void _update_counter_label();
+    // "Schüler in dieser Klasse: {n}", with " ({k} ausgewählt)" while only
+    // chosen participants take part.
+    void _refresh_info_label();
     void _clear_draw_display();
     bool _matches_gender_filter(const Student &student) const;
     QString _student_display(const Student &student) const;
