@@ -157,6 +157,35 @@ int main(int argc, char **argv)
     print("groups of 8 (8, 8, 8, 6)", eights, runs);
     all_met &= goal("groups of 8", eights, 2000.0);
 
+    // Divisions that meet every rule are too rare for the uniform draws to
+    // find: a ring of pupils, one for each group, who must all be apart.
+    std::printf("\nA ring of 20 who must all be apart, 60 pupils in 20 groups, mixing on (%d divisions)\n",
+                std::max(1, runs / 10));
+    {
+        GroupRules rules;
+        rules.sizes = by_count(60, 20);
+        rules.mix = true;
+        for (int p = 0; p < 60; ++p)
+            rules.kinds.push_back(p % 2);
+        for (int a = 0; a < 20; ++a) {
+            for (int b = a + 1; b < 20; ++b)
+                rules.apart.emplace_back(a * 3, b * 3);
+        }
+        std::vector<double> times;
+        int searched = 0;
+        for (int run = 0; run < std::max(1, runs / 10); ++run) {
+            std::mt19937_64 engine(run);
+            const auto start = std::chrono::steady_clock::now();
+            const RuleDivision division = divide_with_rules(rules, engine);
+            const auto end = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            searched += division.outcome == RuleOutcome::Searched && division.broken.empty();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  median %.2f ms, max %.2f ms, found by the search %d times\n", times[times.size() / 2],
+                    times.back(), searched);
+    }
+
     // The longest a teacher waits: nothing meets every rule, so the draws,
     // the searches and the repair all run to their bounds.
     std::printf("\nRules that cannot all be met (mixing on)\n");
