@@ -119,6 +119,7 @@ double worst_case_ms(const std::vector<int> &sizes, int clique, int runs)
     }
     std::vector<double> times;
     std::size_t broken = 0;
+    long long steps = 0;
     for (int run = 0; run < runs; ++run) {
         std::mt19937_64 engine(run);
         const auto start = std::chrono::steady_clock::now();
@@ -126,11 +127,12 @@ double worst_case_ms(const std::vector<int> &sizes, int clique, int runs)
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         broken = std::max(broken, division.broken.size());
+        steps = std::max(steps, division.work);
     }
     std::sort(times.begin(), times.end());
     std::printf("  %d pupils, %zu groups, %d who must all be apart: median %.2f ms, max %.2f ms, "
-                "at most %zu pairs together\n",
-                pupils, sizes.size(), clique, times[times.size() / 2], times.back(), broken);
+                "at most %zu pairs together, at most %lld steps\n",
+                pupils, sizes.size(), clique, times[times.size() / 2], times.back(), broken, steps);
     return times[times.size() / 2];
 }
 

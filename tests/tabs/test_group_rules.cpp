@@ -115,11 +115,11 @@ void every_division(const std::vector<int> &sizes, const std::function<void(cons
 // What the exhaustive check says the rules allow.
 struct Exhaustive
 {
-    bool literal_possible = false;   // some division meets the literal rule
+    bool literal_possible = false;    // some division meets the literal rule
     bool everything_possible = false; // some division meets the mixing and keeps every pair apart
-    bool pairs_possible = false;     // some division keeps every pair apart
-    int fewest_together = INT_MAX;   // among divisions meeting the mixing
-    std::vector<Assignment> valid;   // divisions meeting every rule
+    bool pairs_possible = false;      // some division keeps every pair apart
+    int fewest_together = INT_MAX;    // among divisions meeting the mixing
+    std::vector<Assignment> valid;    // divisions meeting every rule
 };
 
 bool mixing_met(const GroupRules &rules, const Assignment &groups, bool literal_possible)
@@ -225,8 +225,8 @@ private slots:
         // A remainder group of one cannot hold a boy and a girl.
         QTest::newRow("remainder of one") << QList<int>{3, 3, 3, 1} << QList<int>{5, 5, 0} << false
                                           << "1-2 1-2 0-0|1-2 1-2 0-0|1-2 1-2 0-0|0-1 0-1 0-0";
-        QTest::newRow("remainder of two, all boys") << QList<int>{4, 4, 2} << QList<int>{10, 0, 0} << false
-                                                    << "4-4 0-0 0-0|4-4 0-0 0-0|2-2 0-0 0-0";
+        QTest::newRow("remainder of two, all boys")
+            << QList<int>{4, 4, 2} << QList<int>{10, 0, 0} << false << "4-4 0-0 0-0|4-4 0-0 0-0|2-2 0-0 0-0";
         QTest::newRow("one group") << QList<int>{5} << QList<int>{2, 3, 0} << true << "2-2 3-3 0-0";
     }
     void targets()
@@ -286,9 +286,9 @@ private slots:
                     ++broken;
                     QVERIFY2(mixed, qPrintable(what));
                     QVERIFY2(together == all.fewest_together,
-                             qPrintable(what + QStringLiteral(": %1 together, %2 possible")
-                                                   .arg(together)
-                                                   .arg(all.fewest_together)));
+                             qPrintable(
+                                 what +
+                                 QStringLiteral(": %1 together, %2 possible").arg(together).arg(all.fewest_together)));
                     QCOMPARE(division.outcome, RuleOutcome::PairsBroken);
                 }
                 if (!all.everything_possible)

@@ -135,8 +135,7 @@ private slots:
                                       << QStringLiteral("Der gespeicherte Sitzplan dieser Klasse ist beschädigt.\n"
                                                         "Öffne ihn im Sitzplan-Editor (Reiter „Sitzplan“) und lege "
                                                         "die Regeln neu an.");
-        QTest::newRow("two rules") << QByteArray(R"({"forbidden_pairs": [["Anna", "Ben"], ["Cem", "Dora"]]})")
-                                   << true
+        QTest::newRow("two rules") << QByteArray(R"({"forbidden_pairs": [["Anna", "Ben"], ["Cem", "Dora"]]})") << true
                                    << QStringLiteral("Kinder, die laut Sitzplan nicht nebeneinander sitzen dürfen,\n"
                                                      "kommen nie in dieselbe Gruppe (2 Regeln).\n") +
                                           WHERE;
@@ -404,9 +403,9 @@ private slots:
                 simple.startsWith(QStringLiteral("Lehrkraft:")))
                 heads << simple;
         }
-        QCOMPARE(heads, (QStringList{"Modus: Gruppengröße = 3",
-                                     "Regeln: Sitzregeln beachtet, Jungen und Mädchen gemischt",
-                                     "Lehrkraft: Frau Bär"}));
+        QCOMPARE(heads,
+                 (QStringList{"Modus: Gruppengröße = 3", "Regeln: Sitzregeln beachtet, Jungen und Mädchen gemischt",
+                              "Lehrkraft: Frau Bär"}));
         QCOMPARE(dialogs.messages.size(), 2); // the two "Export erfolgreich"
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }

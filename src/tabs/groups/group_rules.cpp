@@ -219,10 +219,10 @@ struct Setup
     std::vector<int> sizes;
     std::vector<int> kind; // kind 0 for everybody without mixing
     KindCounts counts{};
-    MixTargets targets;                      // the mixing ranges, or the sizes alone
-    std::vector<std::pair<int, int>> apart;  // distinct, smaller first, each once
-    std::vector<std::vector<int>> partners;  // per pupil
-    std::vector<std::vector<int>> by_kind;   // pupils of each kind
+    MixTargets targets;                     // the mixing ranges, or the sizes alone
+    std::vector<std::pair<int, int>> apart; // distinct, smaller first, each once
+    std::vector<std::vector<int>> partners; // per pupil
+    std::vector<std::vector<int>> by_kind;  // pupils of each kind
 };
 
 Setup make_setup(const GroupRules &rules)
@@ -657,9 +657,8 @@ RuleDivision divide_with_rules(const GroupRules &rules, std::mt19937_64 &engine)
     // Uniform draws until one keeps every pair apart: each division meeting
     // all rules is then exactly as likely as any other.
     const long long per_try = setup.pupils + setup.groups + (long long)setup.apart.size();
-    const int tries = setup.apart.empty()
-                          ? 1
-                          : int(std::clamp<long long>(SAMPLING_STEPS / per_try, MIN_TRIES, MAX_TRIES));
+    const int tries =
+        setup.apart.empty() ? 1 : int(std::clamp<long long>(SAMPLING_STEPS / per_try, MIN_TRIES, MAX_TRIES));
     if (sampler.feasible()) {
         for (int i = 0; i < tries; ++i) {
             deal_sample(setup, sampler, board, engine);
@@ -702,8 +701,8 @@ RuleDivision divide_with_rules(const GroupRules &rules, std::mt19937_64 &engine)
                        board.mix_distance_change_of_swap(a, b, setup.targets) <= 0;
             });
             work += 60LL * setup.pupils + 100;
-            return finish(setup, board, board.mix_distance(setup.targets) > 0 ? RuleOutcome::MixingRelaxed
-                                                                              : RuleOutcome::Searched,
+            return finish(setup, board,
+                          board.mix_distance(setup.targets) > 0 ? RuleOutcome::MixingRelaxed : RuleOutcome::Searched,
                           work, mixing, engine);
         }
     }

@@ -17,9 +17,9 @@ using KindCounts = std::array<int, PUPIL_KINDS>;
 
 struct GroupRules
 {
-    std::vector<int> sizes;                // size of each group; they add up to the number of pupils
-    std::vector<int> kinds;                // per pupil 0, 1 or 2; read only when `mix` is on
-    bool mix = false;                      // spread the kinds evenly
+    std::vector<int> sizes;                 // size of each group; they add up to the number of pupils
+    std::vector<int> kinds;                 // per pupil 0, 1 or 2; read only when `mix` is on
+    bool mix = false;                       // spread the kinds evenly
     std::vector<std::pair<int, int>> apart; // pairs of pupils that must not share a group
 };
 
@@ -27,7 +27,7 @@ struct GroupRules
 struct MixTargets
 {
     std::vector<KindCounts> low, high; // per group
-    bool literal = false; // every kind's counts differ by at most one between any two groups
+    bool literal = false;              // every kind's counts differ by at most one between any two groups
 };
 
 // The ranges for `counts` pupils of each kind in groups of `sizes`: the

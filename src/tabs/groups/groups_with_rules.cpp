@@ -30,9 +30,8 @@ QString group_called(const QStringList &names, int g)
 
 } // namespace
 
-RuledDivision divide_under_rules(const StudentList &pool, const QStringList &display_names,
-                                const QList<int> &sizes, const QList<RulePair> &pairs, bool mix,
-                                std::mt19937_64 &engine)
+RuledDivision divide_under_rules(const StudentList &pool, const QStringList &display_names, const QList<int> &sizes,
+                                 const QList<RulePair> &pairs, bool mix, std::mt19937_64 &engine)
 {
     GroupRules rules;
     rules.sizes.assign(sizes.begin(), sizes.end());

@@ -40,9 +40,8 @@ struct RuledDivision
 // can be helped, and with `mix` boys, girls and the others are spread
 // evenly. A name shared by several pupils binds each of them. Members of a
 // group come in random order.
-RuledDivision divide_under_rules(const StudentList &pool, const QStringList &display_names,
-                                const QList<int> &sizes, const QList<RulePair> &pairs, bool mix,
-                                std::mt19937_64 &engine);
+RuledDivision divide_under_rules(const StudentList &pool, const QStringList &display_names, const QList<int> &sizes,
+                                 const QList<RulePair> &pairs, bool mix, std::mt19937_64 &engine);
 
 // The information after a build that could not meet every rule, empty when
 // all were met: "Nicht alle Regeln ließen sich einhalten: Anna und Ben sind

@@ -28,9 +28,8 @@ const QString DEFAULT_SIZE = QStringLiteral("3");
 const QString DEFAULT_COUNT = QStringLiteral("4");
 
 // Where the teacher makes the seat rules, the end of every tooltip of the box.
-const QString WHERE_RULES_ARE_MADE =
-    QStringLiteral("Regeln wie „A darf nicht neben B sitzen“ legst du im\n"
-                   "Sitzplan-Editor fest (Reiter „Sitzplan“).");
+const QString WHERE_RULES_ARE_MADE = QStringLiteral("Regeln wie „A darf nicht neben B sitzen“ legst du im\n"
+                                                    "Sitzplan-Editor fest (Reiter „Sitzplan“).");
 
 QString seat_rules_tooltip(const std::optional<QString> &current_class, const StoredSeatRules &rules)
 {
@@ -275,8 +274,7 @@ void TabGroups::build_groups()
         return;
     }
     _refresh_rule_boxes();
-    const GroupRuleChoice rules{seat_rules_check->isEnabled() && seat_rules_check->isChecked(),
-                                mix_check->isChecked()};
+    const GroupRuleChoice rules{seat_rules_check->isEnabled() && seat_rules_check->isChecked(), mix_check->isChecked()};
     const bool any_rule = rules.seat_rules || rules.mix;
     // Without rules the pool is shuffled and cut; with rules only the sizes
     // of that cut count, and the rules decide who is where.
