@@ -225,18 +225,27 @@ void TabGroups::_refresh_class_info()
     info_label->setText(class_count_text(int(students.size()), absent));
 }
 
-void TabGroups::edit_absent()
+std::optional<StudentList> TabGroups::_class_pupils_or_warn()
 {
     if (!current_class) {
         dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
-        return;
+        return std::nullopt;
     }
     const StudentList students = classes.value(*current_class);
     if (students.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Keine Schüler"),
                          QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
-        return;
+        return std::nullopt;
     }
+    return students;
+}
+
+void TabGroups::edit_absent()
+{
+    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    if (!class_pupils)
+        return;
+    const StudentList &students = *class_pupils;
     // The store tells every tab, this one included, when the marks change.
     edit_absences(this, *current_class, students, classes, absence_dialog_runner);
 }
@@ -255,16 +264,10 @@ QStringList TabGroups::_get_group_names() const
 
 void TabGroups::build_groups()
 {
-    if (!current_class) {
-        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
+    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    if (!class_pupils)
         return;
-    }
-    const StudentList students = classes.value(*current_class);
-    if (students.isEmpty()) {
-        dialogs::warning(this, QStringLiteral("Keine Schüler"),
-                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
-        return;
-    }
+    const StudentList &students = *class_pupils;
     // Absent pupils are left out first; the rules then apply to the others.
     const StudentList absent = AbsenceStore::instance().absent(*current_class, students);
     StudentList pool = without_absent(students, absent);

@@ -69,6 +69,9 @@ private:
     void _refresh_rule_boxes();
     void _store_rule_choice();
     void _refresh_class_info();
+    // The current class's pupils; warns and gives nothing without a class
+    // or without pupils.
+    std::optional<StudentList> _class_pupils_or_warn();
     StoredSeatRules seat_rules_;
 
     QStringList _get_group_names() const;
