@@ -1,10 +1,12 @@
-// Seating plan files: a chosen plan file, the stored plan of a class, and
-// writing a plan that was read back out.
+// Seating plan files: a chosen plan file, the stored plan of a class (and
+// its rules as the groups tool reads them), and writing a plan that was
+// read back out.
 #include "fuzz_support.h"
 #include "logic/settings_manager.h"
 #include "tabs/seating/seating_plan_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -31,8 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The same bytes as a class's stored plan: read, or moved aside and then
     // never in the way of the next store.
     write_fuzz_input(stored_plan_path(QStringLiteral("7b")), data, size);
+    // The groups tool reads only the rules of it, leaves it where it is,
+    // and reads whatever the editor reads.
+    const StoredSeatRules rules = read_stored_seat_rules(QStringLiteral("7b"));
+    if (!QFileInfo::exists(stored_plan_path(QStringLiteral("7b"))))
+        __builtin_trap();
     const StoredPlan stored = load_class_plan(QStringLiteral("7b"));
     if (stored.state == StoredPlan::State::Damaged && stored.kept_as.isEmpty())
+        __builtin_trap();
+    if (stored.state == StoredPlan::State::Loaded && rules.state != StoredSeatRules::State::Read)
         __builtin_trap();
     if (!store_class_plan(QStringLiteral("7b"), {}, stored.plan, &error))
         __builtin_trap();

@@ -19,6 +19,7 @@
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
 #include "main_window/help_window.h"
+#include "logic/stored_seat_rules.h"
 #include "main_window/main_window.h"
 #include "scripted_dialogs.h"
 #include "tabs/groups/tab_groups.h"
@@ -336,20 +337,32 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     with_modal([&] { window.btn_settings->click(); },
                [&](QDialog *dialog) { pictures.take(QStringLiteral("einstellungen"), dialog); });
 
-    // Groups by number with names, and the PDF of the result.
+    // Groups by number with names, under a seat rule and mixed, and the PDF
+    // of the result. The rule stands in a stored seating plan for the
+    // moment; the seating editor below starts from an empty room again.
+    const QString plan = stored_plan_path(QStringLiteral("4b"));
+    ordered_json rule_plan = ordered_json::object();
+    rule_plan["desks"] = ordered_json::array();
+    rule_plan["forbidden_pairs"] = ordered_json::array({ordered_json::array({"Ben", "Jonas"})});
+    QString plan_error;
+    if (!write_json_file(plan, rule_plan, 2, &plan_error))
+        fail(plan_error);
     show_tab(window, QStringLiteral("Gruppen bilden"));
     TabGroups *groups = window.tab_groups;
     groups->mode_combo->setCurrentIndex(1);
     groups->group_count_combo->setCurrentText(QStringLiteral("4"));
     groups->group_names_input->setText(QStringLiteral("Füchse, Eulen, Igel, Biber"));
+    groups->seat_rules_check->setChecked(true);
+    groups->mix_check->setChecked(true);
     groups->btn_build->click();
-    window.resize(900, 860);
+    window.resize(900, 900);
     pictures.take(QStringLiteral("gruppen"), &window);
     window.resize(900, 650);
     const QString groups_pdf = scratch + QStringLiteral("/Gruppen_4b.pdf");
     answers.queue_save_file(groups_pdf);
     groups->btn_export_pdf->click();
     pictures.save(QStringLiteral("pdf_gruppen"), render_pdf_page(groups_pdf, scratch));
+    QFile::remove(plan);
 
     if (tools.seating) {
         QWidget *seating = tab_by_caption(window, QStringLiteral("Sitzplan"));

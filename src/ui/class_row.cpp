@@ -56,4 +56,8 @@ void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBo
     combo->addItems(class_names_of(records));
 }
 
-QString class_count_text(int count) { return QStringLiteral("Schüler in dieser Klasse: %1").arg(count); }
+QString class_count_text(int count, int absent)
+{
+    const QString text = QStringLiteral("Schüler in dieser Klasse: %1").arg(count);
+    return absent > 0 ? text + QStringLiteral(" (%1 abwesend)").arg(absent) : text;
+}

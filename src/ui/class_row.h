@@ -38,5 +38,6 @@ QStringList class_names_of(const QList<ClassRecord> &records);
 // read them. The combo's signals stay quiet.
 void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo);
 
-// "Schüler in dieser Klasse: {count}"
-QString class_count_text(int count);
+// "Schüler in dieser Klasse: {count}", and " ({absent} abwesend)" after it
+// when anyone is absent today.
+QString class_count_text(int count, int absent = 0);

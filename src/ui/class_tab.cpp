@@ -18,6 +18,7 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
     const ClassRow row = make_class_row(this);
     class_combo = row.combo;
     info_label = row.info_label;
+    class_row_layout = row.layout;
     main_layout->addLayout(row.layout);
     connect(row.reload_button, &QPushButton::clicked, this, &ClassTab::load_classes);
     connect(class_combo, &QComboBox::currentIndexChanged, this, &ClassTab::on_class_changed);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -18,6 +19,8 @@ public:
 
     QVBoxLayout *main_layout = nullptr;
     QLabel *info_label = nullptr;
+    // The class row, for a tab that adds a button of its own to it.
+    QHBoxLayout *class_row_layout = nullptr;
 
     // Takes the classes from records read once for every tab (the main window
     // reads them at start): resets the tab, lists the classes in the store's

@@ -8,7 +8,7 @@ QString group_mode_text(const GroupRequest &request)
                                              : QStringLiteral("Anzahl Gruppen = ") + request.value_text;
 }
 
-QString build_groups_body_html(const QList<NamedGroup> &groups)
+QString build_groups_body_html(const QList<NamedGroup> &groups, const QString &absent_text)
 {
     QString body;
     for (const NamedGroup &group : groups) {
@@ -17,14 +17,20 @@ QString build_groups_body_html(const QList<NamedGroup> &groups)
             body += QStringLiteral("<li>") + member.toHtmlEscaped() + QStringLiteral("</li>\n");
         body += QStringLiteral("</ul>\n");
     }
+    if (!absent_text.isEmpty())
+        body += QStringLiteral("<p>") + absent_text.toHtmlEscaped() + QStringLiteral("</p>\n");
     return body;
 }
 
-QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups)
+QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups,
+                              const QString &rules_text, const QString &absent_text)
 {
     QStringList subtitle_lines;
     subtitle_lines << QStringLiteral("<b>Klasse:</b> ") + class_name.toHtmlEscaped();
     subtitle_lines << QStringLiteral("<b>Modus:</b> ") + mode_text.toHtmlEscaped();
+    if (!rules_text.isEmpty())
+        subtitle_lines << QStringLiteral("<b>Regeln:</b> ") + rules_text.toHtmlEscaped();
     subtitle_lines << teacher_school_subtitle_lines();
-    return build_pdf_html(QStringLiteral("Gruppen – Tafelmond"), subtitle_lines, build_groups_body_html(groups));
+    return build_pdf_html(QStringLiteral("Gruppen – Tafelmond"), subtitle_lines,
+                          build_groups_body_html(groups, absent_text));
 }

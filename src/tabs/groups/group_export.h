@@ -27,9 +27,12 @@ struct GroupRequest
 // "Gruppengröße = {size}" or "Anzahl Gruppen = {count}".
 QString group_mode_text(const GroupRequest &request);
 
-// One heading and one bulleted list per group. All names are escaped.
-QString build_groups_body_html(const QList<NamedGroup> &groups);
+// One heading and one bulleted list per group, then the absent pupils'
+// line ("Abwesend: …") when it is not empty. All names are escaped.
+QString build_groups_body_html(const QList<NamedGroup> &groups, const QString &absent_text = QString());
 
-// The complete page: title, class, mode, teacher and school lines, then the
-// groups. All data is escaped.
-QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups);
+// The complete page: title, class, mode, the rules used ("Regeln: …", when
+// there were any), teacher and school lines, then the groups and the absent
+// pupils. All data is escaped.
+QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups,
+                              const QString &rules_text = QString(), const QString &absent_text = QString());

@@ -1,18 +1,24 @@
 #include "tabs/groups/tab_groups.h"
 
+#include "logic/absence_store.h"
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
 #include "logic/random_source.h"
+#include "tabs/groups/group_export.h"
+#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +26,32 @@ namespace {
 const QString LABEL_STYLE = QStringLiteral("font-weight: 500;");
 const QString DEFAULT_SIZE = QStringLiteral("3");
 const QString DEFAULT_COUNT = QStringLiteral("4");
+
+// Where the teacher makes the seat rules, the end of every tooltip of the box.
+const QString WHERE_RULES_ARE_MADE = QStringLiteral("Regeln wie „A darf nicht neben B sitzen“ legst du im\n"
+                                                    "Sitzplan-Editor fest (Reiter „Sitzplan“).");
+
+QString seat_rules_tooltip(const std::optional<QString> &current_class, const StoredSeatRules &rules)
+{
+    if (!current_class)
+        return QStringLiteral("Bitte zuerst eine Klasse auswählen.");
+    switch (rules.state) {
+    case StoredSeatRules::State::NoPlan:
+        return QStringLiteral("Für diese Klasse ist noch kein Sitzplan gespeichert.\n") + WHERE_RULES_ARE_MADE;
+    case StoredSeatRules::State::Unreadable:
+        return QStringLiteral("Der gespeicherte Sitzplan dieser Klasse ist beschädigt.\n"
+                              "Öffne ihn im Sitzplan-Editor (Reiter „Sitzplan“) und lege die Regeln neu an.");
+    case StoredSeatRules::State::Read:
+        break;
+    }
+    if (rules.pairs.isEmpty())
+        return QStringLiteral("Der Sitzplan dieser Klasse enthält noch keine Regeln.\n") + WHERE_RULES_ARE_MADE;
+    return QStringLiteral("Kinder, die laut Sitzplan nicht nebeneinander sitzen dürfen,\n"
+                          "kommen nie in dieselbe Gruppe (%1 %2).\n")
+               .arg(rules.pairs.size())
+               .arg(rules.pairs.size() == 1 ? QStringLiteral("Regel") : QStringLiteral("Regeln")) +
+           WHERE_RULES_ARE_MADE;
+}
 
 // The drop-down list of a number chooser: white, with a blue selection.
 const QString CHOOSER_LIST_STYLE =
@@ -92,6 +124,20 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
     names_row->addWidget(group_names_input, 1);
     main_layout->addLayout(names_row);
 
+    auto *rules_row = new QHBoxLayout;
+    rules_row->setSpacing(16);
+    seat_rules_check = new QCheckBox(QStringLiteral("Sitzregeln beachten"), this);
+    mix_check = new QCheckBox(QStringLiteral("Jungen und Mädchen mischen"), this);
+    mix_check->setToolTip(QStringLiteral("Jede Gruppe bekommt gleich viele Jungen und gleich viele Mädchen\n"
+                                         "(höchstens eins mehr oder weniger); Kinder mit anderer oder ohne\n"
+                                         "Angabe werden ebenso verteilt. Es zählt der erste Buchstabe der\n"
+                                         "Angabe „Geschlecht“ (m/w). Bei einer kleineren Restgruppe wird so\n"
+                                         "gleichmäßig gemischt, wie es die Gruppengrößen erlauben."));
+    rules_row->addWidget(seat_rules_check);
+    rules_row->addWidget(mix_check);
+    rules_row->addStretch(1);
+    main_layout->addLayout(rules_row);
+
     auto *button_row = new QHBoxLayout;
     button_row->setSpacing(8);
     btn_build = new QPushButton(QStringLiteral("Gruppen bilden"), this);
@@ -106,7 +152,19 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
     groups_list = new QListWidget(this);
     main_layout->addWidget(groups_list, 1);
 
+    btn_absent = new QPushButton(QString::fromUtf8(ABSENT_BUTTON_TEXT), this);
+    // After "Klassen neu laden", before the info label.
+    class_row_layout->insertWidget(class_row_layout->indexOf(info_label), btn_absent);
+
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &TabGroups::on_mode_changed);
+    connect(seat_rules_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
+    connect(mix_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
+    connect(btn_absent, &QPushButton::clicked, this, &TabGroups::edit_absent);
+    // Absences marked on any tab count here at once.
+    connect(&AbsenceStore::instance(), &AbsenceStore::changed, this, [this](const QString &class_name) {
+        if (current_class && *current_class == class_name)
+            _refresh_class_info();
+    });
     connect(btn_build, &QPushButton::clicked, this, &TabGroups::build_groups);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabGroups::export_groups_pdf);
 
@@ -118,6 +176,79 @@ void TabGroups::reset_tool_state()
     groups_list->clear();
     last_groups.clear();
     last_request = GroupRequest();
+    last_rules = GroupRuleChoice();
+    last_broken_rules = 0;
+    last_mixing_missed = false;
+    last_absent.clear();
+    _refresh_rule_boxes();
+    _refresh_class_info();
+}
+
+void TabGroups::showEvent(QShowEvent *event)
+{
+    ClassTab::showEvent(event);
+    _refresh_rule_boxes();
+}
+
+void TabGroups::_refresh_rule_boxes()
+{
+    seat_rules_ = current_class ? read_stored_seat_rules(*current_class) : StoredSeatRules();
+    const GroupRuleChoice remembered = current_class ? remembered_rule_choice(*current_class) : GroupRuleChoice();
+    const bool usable = seat_rules_.state == StoredSeatRules::State::Read && !seat_rules_.pairs.isEmpty();
+    const QSignalBlocker block_seat(seat_rules_check);
+    const QSignalBlocker block_mix(mix_check);
+    // A box that cannot be used shows no tick; the choice stays remembered
+    // for when the class has rules again.
+    seat_rules_check->setEnabled(usable);
+    seat_rules_check->setChecked(usable && remembered.seat_rules);
+    seat_rules_check->setToolTip(seat_rules_tooltip(current_class, seat_rules_));
+    mix_check->setEnabled(current_class.has_value());
+    mix_check->setChecked(remembered.mix);
+}
+
+void TabGroups::_store_rule_choice()
+{
+    if (!current_class)
+        return;
+    GroupRuleChoice choice = remembered_rule_choice(*current_class);
+    if (seat_rules_check->isEnabled())
+        choice.seat_rules = seat_rules_check->isChecked();
+    choice.mix = mix_check->isChecked();
+    remember_rule_choice(*current_class, choice);
+}
+
+void TabGroups::_refresh_class_info()
+{
+    if (!current_class)
+        return;
+    const StudentList students = classes.value(*current_class);
+    const int absent = int(AbsenceStore::instance().absent(*current_class, students).size());
+    info_label->setText(class_count_text(int(students.size()), absent));
+}
+
+std::optional<StudentList> TabGroups::_class_pupils_or_warn()
+{
+    if (!current_class) {
+        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
+        return std::nullopt;
+    }
+    const StudentList students = classes.value(*current_class);
+    if (students.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler"),
+                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
+        return std::nullopt;
+    }
+    return students;
+}
+
+void TabGroups::edit_absent()
+{
+    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    if (!class_pupils)
+        return;
+    const StudentList &students = *class_pupils;
+    // The store tells every tab, this one included, when the marks change.
+    edit_absences(this, *current_class, students, classes, absence_dialog_runner);
 }
 
 void TabGroups::on_mode_changed(int index)
@@ -134,17 +265,25 @@ QStringList TabGroups::_get_group_names() const
 
 void TabGroups::build_groups()
 {
-    if (!current_class) {
-        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
+    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    if (!class_pupils)
         return;
-    }
-    StudentList pool = classes.value(*current_class);
+    const StudentList &students = *class_pupils;
+    // Absent pupils are left out first; the rules then apply to the others.
+    const StudentList absent = AbsenceStore::instance().absent(*current_class, students);
+    StudentList pool = without_absent(students, absent);
     if (pool.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Keine Schüler"),
-                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
+                         QStringLiteral("Alle Schüler dieser Klasse sind heute als abwesend markiert."));
         return;
     }
-    shuffle_pool(pool, random_engine());
+    _refresh_rule_boxes();
+    const GroupRuleChoice rules{seat_rules_check->isEnabled() && seat_rules_check->isChecked(), mix_check->isChecked()};
+    const bool any_rule = rules.seat_rules || rules.mix;
+    // Without rules the pool is shuffled and cut; with rules only the sizes
+    // of that cut count, and the rules decide who is where.
+    if (!any_rule)
+        shuffle_pool(pool, random_engine());
 
     const bool by_size = mode_combo->currentIndex() == 0;
     const GroupRequest request{by_size ? GroupMode::BySize : GroupMode::ByCount,
@@ -176,9 +315,37 @@ void TabGroups::build_groups()
         break;
     }
 
-    last_groups = division.groups;
+    RuledDivision ruled;
+    if (any_rule) {
+        QList<int> sizes;
+        for (const StudentList &group : division.groups)
+            sizes.append(int(group.size()));
+        const StudentNameFormatter format(current_class, &classes);
+        QStringList names;
+        names.reserve(pool.size());
+        for (const Student &student : pool)
+            names.append(format(student));
+        ruled = divide_under_rules(pool, names, sizes, rules.seat_rules ? seat_rules_.pairs : QList<RulePair>(),
+                                   rules.mix, random_engine());
+    } else {
+        ruled.groups = division.groups;
+    }
+
+    last_groups = ruled.groups;
     last_request = request;
+    last_rules = rules;
+    QSet<std::pair<QString, QString>> broken_rules;
+    for (const BrokenRule &rule : ruled.broken)
+        broken_rules.insert({rule.first, rule.second});
+    last_broken_rules = int(broken_rules.size());
+    last_mixing_missed = ruled.mixing_missed;
+    last_absent = absent;
     _show_groups();
+
+    // No rule is broken silently.
+    const QString report = rules_report(ruled, _get_group_names());
+    if (!report.isEmpty())
+        dialogs::information(this, QStringLiteral("Hinweis"), report);
 }
 
 void TabGroups::_show_groups()
@@ -193,6 +360,12 @@ void TabGroups::_show_groups()
         for (const Student &member : last_groups.at(i))
             groups_list->addItem(QStringLiteral("  - ") + format(member));
         groups_list->addItem(QString());
+    }
+    if (!last_groups.isEmpty() && !last_absent.isEmpty()) {
+        QStringList absent_names;
+        for (const Student &student : last_absent)
+            absent_names.append(format(student));
+        groups_list->addItem(absent_line(absent_names));
     }
 }
 
@@ -209,7 +382,12 @@ QString TabGroups::_build_export_html() const
             group.members.append(format(member));
         groups.append(group);
     }
-    return build_groups_pdf_html(current_class.value_or(QString()), group_mode_text(last_request), groups);
+    QStringList absent_names;
+    for (const Student &student : last_absent)
+        absent_names.append(format(student));
+    return build_groups_pdf_html(current_class.value_or(QString()), group_mode_text(last_request), groups,
+                                 rules_summary(last_rules, last_broken_rules, last_mixing_missed),
+                                 absent_line(absent_names));
 }
 
 void TabGroups::export_groups_pdf()

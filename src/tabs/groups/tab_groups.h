@@ -1,9 +1,13 @@
 #pragma once
 
+#include "logic/stored_seat_rules.h"
 #include "tabs/groups/group_builder.h"
 #include "tabs/groups/group_export.h"
+#include "tabs/groups/groups_with_rules.h"
+#include "ui/absence_dialog.h"
 #include "ui/class_tab.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +30,12 @@ public:
     // How last_groups were made; the PDF prints this, whatever the choosers
     // show by the time of the export.
     GroupRequest last_request;
+    // How last_groups came about: the rules used and what they could not
+    // meet, and who was absent then (class order).
+    GroupRuleChoice last_rules;
+    int last_broken_rules = 0;
+    bool last_mixing_missed = false;
+    StudentList last_absent;
 
     QComboBox *mode_combo = nullptr;
     QWidget *size_widget = nullptr;
@@ -33,19 +43,41 @@ public:
     QWidget *count_widget = nullptr;
     QComboBox *group_count_combo = nullptr;
     QLineEdit *group_names_input = nullptr;
+    // Remembered per class; the first is usable only while the class's
+    // stored seating plan holds rules.
+    QCheckBox *seat_rules_check = nullptr;
+    QCheckBox *mix_check = nullptr;
+    QPushButton *btn_absent = nullptr; // in the class row
     QPushButton *btn_build = nullptr;
     QPushButton *btn_export_pdf = nullptr;
     QListWidget *groups_list = nullptr;
+
+    // Runs the absence dialog; tests put in their own.
+    AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
 
 public slots:
     void on_mode_changed(int index);
     void build_groups();
     void export_groups_pdf();
+    // "Abwesend …": who is absent today in the current class.
+    void edit_absent();
 
 protected:
     void reset_tool_state() override;
+    // The seating plan may have changed on the seating tab meanwhile.
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Reads the current class's seating rules afresh and sets both boxes
+    // from what is remembered for the class.
+    void _refresh_rule_boxes();
+    void _store_rule_choice();
+    void _refresh_class_info();
+    // The current class's pupils; warns and gives nothing without a class
+    // or without pupils.
+    std::optional<StudentList> _class_pupils_or_warn();
+    StoredSeatRules seat_rules_;
+
     QStringList _get_group_names() const;
     void _show_groups();
     QString _build_export_html() const;

@@ -1,12 +1,13 @@
 #include "tabs/random/draw_pool.h"
 
+#include "logic/gender.h"
+
 bool matches_gender_filter(const Student &student, const QString &filter_text)
 {
-    const QString gender = student.gender().toLower().trimmed();
     if (filter_text == QString::fromUtf8(GENDER_FILTER_BOYS))
-        return gender.startsWith(u'm');
+        return gender_kind(student) == GenderKind::Boy;
     if (filter_text == QString::fromUtf8(GENDER_FILTER_GIRLS))
-        return gender.startsWith(u'w');
+        return gender_kind(student) == GenderKind::Girl;
     return true;
 }
 

@@ -197,16 +197,6 @@ private:
     QString *error_;
 };
 
-// A rule's name as text: texts as they are, numbers as written.
-std::optional<QString> rule_name(const ordered_json &value)
-{
-    if (value.is_string())
-        return to_qstring(value.get<std::string>());
-    if (value.is_number())
-        return to_qstring(value.dump());
-    return std::nullopt;
-}
-
 ordered_json names_array(const QList<Seat> &seats, QString Seat::*field)
 {
     ordered_json array = ordered_json::array();
@@ -285,21 +275,11 @@ std::optional<SeatingPlan> plan_from_document(const ordered_json &document, QStr
         if (!pairs->is_array())
             return fail<SeatingPlan>(error,
                                      QStringLiteral("„forbidden_pairs“: %1 ist keine Liste.").arg(shown(*pairs)));
-        int number = 0;
-        for (const ordered_json &element : *pairs) {
-            ++number;
-            if (!element.is_array() || element.size() != 2)
-                continue;
-            const auto a = rule_name(element[0]), b = rule_name(element[1]);
-            if (!a || !b)
-                continue;
-            if (name_length(*a) > PLAN_MAX_NAME_LENGTH || name_length(*b) > PLAN_MAX_NAME_LENGTH)
-                return fail<SeatingPlan>(error, QStringLiteral("Regel %1 („forbidden_pairs“): Ein Name ist länger "
-                                                               "als %2 Zeichen.")
-                                                    .arg(number)
-                                                    .arg(PLAN_MAX_NAME_LENGTH));
-            plan.forbidden_pairs.insert(normalize_pair(*a, *b));
-        }
+        const std::optional<QList<RulePair>> rules = rule_pairs_from(*pairs, error);
+        if (!rules)
+            return std::nullopt;
+        for (const RulePair &rule : *rules)
+            plan.forbidden_pairs.insert(normalize_pair(rule.first, rule.second));
     }
     return plan;
 }
@@ -328,18 +308,6 @@ bool write_plan_file(const QString &path, const ordered_json &document, QString 
     if (!target_folder_exists(path, error))
         return false;
     return write_json_file(path, document, 2, error, PLAN_JSON_LIMITS);
-}
-
-QString stored_plans_dir()
-{
-    return data_dir() + QStringLiteral("/seating");
-}
-
-QString stored_plan_path(const QString &class_name)
-{
-    if (!class_name_problem(class_name).isEmpty())
-        return QString();
-    return stored_plans_dir() + u'/' + class_name + QStringLiteral(".json");
 }
 
 StoredPlan load_class_plan(const QString &class_name)

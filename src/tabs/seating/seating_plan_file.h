@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "logic/stored_seat_rules.h"
 #include "tabs/seating/seating_plan.h"
 
 #include <QString>
@@ -16,7 +17,6 @@ inline constexpr int PLAN_MAX_SEATS_PER_DESK = 16;
 inline constexpr double PLAN_MIN_DESK_SIZE = 1.0;
 inline constexpr double PLAN_MAX_DESK_SIZE = 5000.0;
 inline constexpr double PLAN_MAX_COORDINATE = 100000.0; // position and rotation, either sign
-inline constexpr int PLAN_MAX_NAME_LENGTH = 200;        // characters of one name
 
 // The document of a plan file: class name, the pupils as received, one
 // object per desk in the order given, the rules. With `drawn_names` each
@@ -37,10 +37,8 @@ std::optional<SeatingPlan> read_plan_file(const QString &path, QString *error, b
 // folder must exist already.
 bool write_plan_file(const QString &path, const ordered_json &document, QString *error);
 
-// The plans the editor keeps per class: DATA_DIR/seating/<class name>.json.
-QString stored_plans_dir();
-// Empty when the class name cannot be a file name (see class_name_problem).
-QString stored_plan_path(const QString &class_name);
+// The plans the editor keeps per class lie at stored_plan_path (logic/,
+// where the groups tool reads their rules too).
 
 struct StoredPlan
 {
