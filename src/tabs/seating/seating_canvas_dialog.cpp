@@ -54,11 +54,6 @@ DrawnSeating drawn_seating(const RoomState &state)
     return drawn;
 }
 
-QString children_text(int count)
-{
-    return count == 1 ? QStringLiteral("1 Kind") : QStringLiteral("%1 Kinder").arg(count);
-}
-
 QStringList room_content_lines(const SeatingPlan &plan, bool with_rules)
 {
     int desks = int(plan.desks.size()), fixed = 0, free = 0, drawn = 0;

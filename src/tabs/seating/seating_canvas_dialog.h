@@ -72,9 +72,6 @@ DrawnSeating drawn_seating(const RoomState &state);
 // Sitznachbarschaften"); rules only when `with_rules`.
 QStringList room_content_lines(const SeatingPlan &plan, bool with_rules);
 
-// "1 Kind" or "{n} Kinder".
-QString children_text(int count);
-
 // The visual seating-plan editor for one class: desks on a fixed room,
 // fixed and free seats on the desks, forbidden neighbours in the rule box.
 // The desks are the DeskItems of `scene`; their order is the scene's
