@@ -144,6 +144,50 @@ private slots:
         }
     }
 
+    // All names of a room share one size: the largest at which every name
+    // stands whole, but never below the smallest allowed.
+    void one_size_for_the_room()
+    {
+        auto named = [](const char *left, const char *right) {
+            Desk desk = make_double_desk();
+            desk.seats[0].fixed_name = QString::fromUtf8(left);
+            desk.seats[1].assigned_name = QString::fromUtf8(right);
+            return desk;
+        };
+        const QFont font;
+        QList<Desk> room{named("Theo", "Ida"), make_single_desk()};
+        QCOMPARE(room_label_size(room, font, 11), LABEL_MAX_PIXELS);
+        QCOMPARE(room_label_size({}, font, 11), LABEL_MAX_PIXELS);
+
+        room << named("Kaiser, Theo", "Köhler, Malte");
+        const qreal size = room_label_size(room, font, 11);
+        QVERIFY(size < LABEL_MAX_PIXELS && size >= 11);
+        for (const Desk &desk : room) {
+            for (const SeatLabel &label : desk_seat_labels(desk, QRectF(QPointF(), desk.size), font, size, size)) {
+                QVERIFY(!label.shortened);
+                QVERIFY(label.lines.isEmpty() || label.pixel_size == size);
+            }
+        }
+
+        // A name too long for any size keeps the room at the smallest.
+        room << named("Müller-Lüdenscheidt, Karl-Heinz", "");
+        QCOMPARE(room_label_size(room, font, 10.2), 11.0);
+        QCOMPARE(room_label_size(room, font, 13), 13.0);
+        QCOMPARE(room_label_size(room, font, 40), LABEL_MAX_PIXELS);
+    }
+
+    // 8 pt wherever the room is shown: one scene unit shown 0.75 pt large
+    // (100 % zoom at 96 dpi) asks for at least 10.67 units.
+    void smallest_size_follows_the_zoom()
+    {
+        QCOMPARE(label_minimum_pixels(0.75), 8.0 / 0.75);
+        QCOMPARE(label_minimum_pixels(1.5), 8.0 / 1.5);
+        QCOMPARE(label_minimum_pixels(0.0), LABEL_MIN_PIXELS);
+        const SeatLabel label =
+            fit_seat_label(QStringLiteral("Müller-Lüdenscheidt, Karl-Heinz"), QSizeF(44, 34), QFont(), 10.67);
+        QCOMPARE(label.pixel_size, 11.0);
+    }
+
     void empty_names_draw_nothing()
     {
         QCOMPARE(fit_seat_label(QString(), QSizeF(44, 34), QFont()), SeatLabel());

@@ -623,6 +623,43 @@ private slots:
         d.reject();
     }
 
+    // On screen every name of the room has one size, never below 8 pt at
+    // the zoom the room is shown at, also after the window got smaller.
+    void names_on_screen_at_least_eight_points()
+    {
+        Editor editor;
+        SeatingCanvasDialog &d = editor.dialog;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            d.add_double_desk();
+        const QList<DeskItem *> desks = d.desk_items();
+        desks[0]->set_fixed_name(0, QStringLiteral("Ben"));
+        desks[1]->set_assigned_name(1, QStringLiteral("Kunigunde-Walburga"));
+        desks[2]->set_assigned_name(0, QStringLiteral("Maximiliansmutter Zoe"));
+        auto check = [&] {
+            QCoreApplication::processEvents(); // the sizes are worked out once the change is done
+            const qreal points_per_unit = d.view->transform().m11() * 72.0 / d.view->logicalDpiY();
+            QSet<qreal> sizes;
+            for (const DeskItem *desk : d.desk_items()) {
+                for (const SeatLabel &label : desk->seat_labels()) {
+                    if (!label.lines.isEmpty())
+                        sizes.insert(label.pixel_size);
+                }
+            }
+            QCOMPARE(sizes.size(), 1);
+            const qreal points = *sizes.begin() * points_per_unit;
+            QVERIFY2(points >= 8.0 - 1e-9, qPrintable(QString::number(points)));
+        };
+        check();
+        d.setMinimumSize(200, 200);
+        d.resize(640, 480);
+        QCoreApplication::processEvents();
+        check();
+        d.reject();
+    }
+
     void mouse_selects_moves_and_double_click_edits()
     {
         Editor editor;

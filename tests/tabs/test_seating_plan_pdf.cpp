@@ -189,9 +189,11 @@ private slots:
     // never runs into the neighbour's half.
     void long_names_stay_in_their_half()
     {
+        // Desks across the whole room: the page shows it at about its size.
         QGraphicsScene scene(0, 0, 800, 450);
-        add_desk(scene, make_double_desk(), {300, 200}, QStringLiteral("Müller-Lüdenscheidt, Karl-Heinz"),
+        add_desk(scene, make_double_desk(), {20, 200}, QStringLiteral("Müller-Lüdenscheidt, Karl-Heinz"),
                  QStringLiteral("Ben"));
+        add_desk(scene, make_double_desk(), {680, 380}, QStringLiteral("Cem"), QStringLiteral("Dora"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plan.pdf"));
         QVERIFY(write_seating_pdf(scene, header(), path));

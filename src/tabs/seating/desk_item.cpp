@@ -125,6 +125,15 @@ void DeskItem::set_seat(int seat, const Seat &state)
     _refresh_label();
 }
 
+void DeskItem::set_label_range(qreal min_pixels, qreal max_pixels)
+{
+    if (min_pixels == label_minimum_ && max_pixels == label_maximum_)
+        return;
+    label_minimum_ = min_pixels;
+    label_maximum_ = max_pixels;
+    _refresh_label();
+}
+
 void DeskItem::set_only_one_seat(bool on)
 {
     desk_.only_one_seat = on;
@@ -154,7 +163,7 @@ void DeskItem::_refresh_label()
 {
     // Fitted here, not while painting: the names change far less often
     // than the desk is drawn.
-    labels_ = desk_seat_labels(desk_, rect(), label_font_);
+    labels_ = desk_seat_labels(desk_, rect(), label_font_, label_minimum_, label_maximum_);
     const QString tip = desk_tooltip(desk_);
     // Tooltips guess rich text; names are shown as they are.
     setToolTip(tip.isEmpty() ? QString()
@@ -162,6 +171,9 @@ void DeskItem::_refresh_label()
                                    .arg(tip.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
     // The fill follows the names.
     update();
+    // One desk's names may change the size of every name in the room.
+    if (canvas)
+        canvas->_labels_changed();
 }
 
 QVariant DeskItem::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -72,6 +72,11 @@ public:
     const QList<SeatLabel> &seat_labels() const { return labels_; }
     // The tooltip as plain text: every seat with its whole name.
     QString tooltip_text() const { return desk_tooltip(desk_); }
+    // The sizes the names may take, in scene units (see fit_seat_label);
+    // the editor gives all desks of a room one size.
+    qreal label_minimum() const { return label_minimum_; }
+    qreal label_maximum() const { return label_maximum_; }
+    void set_label_range(qreal min_pixels, qreal max_pixels);
 
     // The setters ignore seat indices outside the desk.
     void set_fixed_name(int seat, const QString &name);
@@ -108,6 +113,8 @@ private:
     Desk desk_; // pos and rotation live in the item itself
     QList<SeatLabel> labels_;
     QFont label_font_;
+    qreal label_minimum_ = LABEL_MIN_PIXELS;
+    qreal label_maximum_ = LABEL_MAX_PIXELS;
     int blink_stage_ = 0;
     bool glow_active_ = false;
     bool open_fixed_on_release_ = false;

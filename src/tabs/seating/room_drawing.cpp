@@ -115,14 +115,25 @@ const Break *best_shortened_break(const QList<Break> &breaks, const QFontMetrics
 
 } // namespace
 
-SeatLabel fit_seat_label(const QString &text_in, const QSizeF &area, const QFont &font)
+qreal label_minimum_pixels(qreal points_per_unit)
+{
+    if (points_per_unit <= 0.0)
+        return LABEL_MIN_PIXELS;
+    return LABEL_MIN_POINTS / points_per_unit;
+}
+
+SeatLabel fit_seat_label(const QString &text_in, const QSizeF &area, const QFont &font, qreal min_pixels,
+                         qreal max_pixels)
 {
     SeatLabel label;
     const QString text = text_in.trimmed();
     if (text.isEmpty())
         return label;
     const QList<Break> breaks = line_breaks(text);
-    for (qreal size = LABEL_MAX_PIXELS; size >= LABEL_MIN_PIXELS - 1e-9; size -= LABEL_SIZE_STEP) {
+    // Whole pixels; never smaller than asked for, nor larger than allowed.
+    const qreal largest = std::max(std::floor(max_pixels + 1e-9), 1.0);
+    const qreal smallest = std::min(std::max(std::ceil(min_pixels - 1e-9), 1.0), largest);
+    for (qreal size = largest; size >= smallest; size -= 1.0) {
         const QFontMetricsF metrics(sized(font, size));
         label.pixel_size = size;
         if (metrics.horizontalAdvance(text) <= area.width() && metrics.height() <= area.height()) {
@@ -139,8 +150,8 @@ SeatLabel fit_seat_label(const QString &text_in, const QSizeF &area, const QFont
 
     // Too long even at the smallest size: shortened, on two lines where
     // the desk is tall enough for them.
-    label.pixel_size = LABEL_MIN_PIXELS;
-    const QFontMetricsF metrics(sized(font, LABEL_MIN_PIXELS));
+    label.pixel_size = smallest;
+    const QFontMetricsF metrics(sized(font, smallest));
     const bool two_lines = metrics.lineSpacing() + metrics.height() <= area.height();
     const Break *option = two_lines ? best_shortened_break(breaks, metrics, area.width()) : nullptr;
     const QStringList whole = option ? QStringList{option->first, option->second} : QStringList{text};
@@ -165,7 +176,8 @@ QList<QRectF> seat_areas(const QRectF &body, int seat_count)
     return areas;
 }
 
-QList<SeatLabel> desk_seat_labels(const Desk &desk, const QRectF &body, const QFont &font)
+QList<SeatLabel> desk_seat_labels(const Desk &desk, const QRectF &body, const QFont &font, qreal min_pixels,
+                                  qreal max_pixels)
 {
     QList<SeatLabel> labels;
     const QList<QRectF> areas = seat_areas(body, desk.seat_count());
@@ -179,12 +191,24 @@ QList<SeatLabel> desk_seat_labels(const Desk &desk, const QRectF &body, const QF
         // The purple outline already says "allein"; the word is added only
         // where it costs the name nothing.
         if (desk.only_one_seat && desk.seat_count() == 2 && !name.trimmed().isEmpty())
-            label = fit_seat_label(name + QStringLiteral(" (allein)"), room, font);
+            label = fit_seat_label(name + QStringLiteral(" (allein)"), room, font, min_pixels, max_pixels);
         if (label.lines.isEmpty() || label.shortened)
-            label = fit_seat_label(name, room, font);
+            label = fit_seat_label(name, room, font, min_pixels, max_pixels);
         labels.append(label);
     }
     return labels;
+}
+
+qreal room_label_size(const QList<Desk> &desks, const QFont &font, qreal min_pixels)
+{
+    qreal size = LABEL_MAX_PIXELS;
+    for (const Desk &desk : desks) {
+        for (const SeatLabel &label : desk_seat_labels(desk, QRectF(QPointF(), desk.size), font, min_pixels)) {
+            if (!label.lines.isEmpty())
+                size = std::min(size, label.pixel_size);
+        }
+    }
+    return std::max(size, std::min(std::ceil(min_pixels - 1e-9), LABEL_MAX_PIXELS));
 }
 
 void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels,

@@ -297,16 +297,21 @@ void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
     combo_child_b = new QComboBox(box);
     row->addWidget(combo_child_b, 1);
     row->addWidget(new QLabel(QStringLiteral("sitzen."), box));
+    // The buttons stand beside what they act on, so the room keeps the
+    // height of the window (names on the desks stay large on small screens).
+    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
+    row->addWidget(btn_add_rule);
     box_layout->addLayout(row);
 
-    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
-    box_layout->addWidget(btn_add_rule);
+    auto *rules_row = new QHBoxLayout;
     list_rules = new QListWidget(box);
     list_rules->setMaximumHeight(90);
     list_rules->setVisible(false);
-    box_layout->addWidget(list_rules);
+    rules_row->addWidget(list_rules, 1);
     btn_remove_rule = new QPushButton(QStringLiteral("Ausgewählte Regel entfernen"), box);
-    box_layout->addWidget(btn_remove_rule);
+    btn_remove_rule->setVisible(false);
+    rules_row->addWidget(btn_remove_rule, 0, Qt::AlignTop);
+    box_layout->addLayout(rules_row);
 
     layout->addWidget(box);
     connect(btn_add_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_add_forbidden_pair);
@@ -315,10 +320,7 @@ void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
 
 void SeatingCanvasDialog::_rebuild_forbidden_names()
 {
-    QStringList names;
-    for (const Student &student : students)
-        names.append(format_student(student));
-    names = chooser_names(names);
+    const QStringList names = chooser_names(pupil_names.current());
     for (QComboBox *combo : {combo_child_a, combo_child_b}) {
         combo->clear();
         combo->addItems(names);
@@ -366,6 +368,12 @@ void SeatingCanvasDialog::_refresh_rules_display()
     list_rules->clear();
     list_rules->addItems(rule_lines(forbidden_pairs));
     list_rules->setVisible(list_rules->count() > 0);
+    btn_remove_rule->setVisible(list_rules->count() > 0);
+    // As high as its lines, up to 90 pixels.
+    if (list_rules->count() > 0) {
+        const int rows = list_rules->sizeHintForRow(0) * list_rules->count() + 2 * list_rules->frameWidth();
+        list_rules->setFixedHeight(std::min(90, std::max(rows, btn_remove_rule->sizeHint().height())));
+    }
 }
 
 void SeatingCanvasDialog::edit_fixed_seats_for_desk(DeskItem *desk)
@@ -441,6 +449,7 @@ DeskItem *SeatingCanvasDialog::_add_desk_item(const Desk &desk, int desk_id)
 {
     auto *item = new DeskItem(this, desk);
     item->id = desk_id;
+
     next_desk_id_ = std::max(next_desk_id_, desk_id + 1);
     scene->addItem(item);
     return item;
@@ -708,6 +717,40 @@ void SeatingCanvasDialog::_fit_view()
     if (scene->sceneRect().isNull())
         return;
     view->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+    // Names never below 8 pt on the screen; the zoom is known once the
+    // view is shown.
+    if (!view->isVisible())
+        return;
+    const qreal points_per_unit = view->transform().m11() * 72.0 / view->logicalDpiY();
+    label_minimum_ = label_minimum_pixels(points_per_unit);
+    refit_labels();
+}
+
+void SeatingCanvasDialog::_labels_changed()
+{
+    if (refitting_ || refit_pending_)
+        return;
+    // Many desks change at once (loading, undo): the sizes are worked out
+    // once afterwards.
+    refit_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refit_pending_)
+            refit_labels();
+    });
+}
+
+void SeatingCanvasDialog::refit_labels()
+{
+    refit_pending_ = false;
+    const QList<DeskItem *> desks = desk_items();
+    QList<Desk> plain;
+    for (const DeskItem *desk : desks)
+        plain.append(desk->desk());
+    const qreal size = room_label_size(plain, QFont(), label_minimum_);
+    refitting_ = true;
+    for (DeskItem *desk : desks)
+        desk->set_label_range(size, size);
+    refitting_ = false;
 }
 
 void SeatingCanvasDialog::_adjust_size_to_screen()

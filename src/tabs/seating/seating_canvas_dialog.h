@@ -2,6 +2,7 @@
 
 #include "logic/file_manager.h"
 #include "tabs/seating/pupil_names.h"
+#include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seat_assignment.h"
 #include "tabs/seating/seating_plan.h"
 
@@ -212,7 +213,13 @@ public slots:
     void edit_fixed_for_desk(DeskItem *desk);
     void edit_blocked_seats_for_desk(DeskItem *desk);
 
+    // Fits the room into the view, and the names on the desks to the zoom.
     void _fit_view();
+    // Gives every name in the room one size, the largest that the names
+    // allow at this zoom. Runs once the current event is handled after any
+    // desk's names changed, or at once when called.
+    void refit_labels();
+    void _labels_changed();
     void _adjust_size_to_screen();
 
     // "Zufällig zuweisen": draws and starts the reveal.
@@ -258,6 +265,10 @@ private:
 
     Reveal reveal_;
     int next_desk_id_ = 1;
+    // The smallest name size for the zoom the room is shown at.
+    qreal label_minimum_ = LABEL_MIN_PIXELS;
+    bool refit_pending_ = false;
+    bool refitting_ = false;
     // The room when a mouse drag began, to record the move as one step.
     std::optional<RoomState> drag_start_;
     // Steps scheduled by an earlier reveal do nothing once this changes.
