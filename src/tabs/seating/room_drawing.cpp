@@ -214,17 +214,17 @@ qreal room_label_size(const QList<Desk> &desks, const QFont &font, qreal min_pix
 void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels,
                       const QFont &font)
 {
-    painter->save();
     for (qsizetype seat = 0; seat < areas.size() && seat < labels.size(); ++seat) {
         const SeatLabel &label = labels[seat];
         if (label.lines.isEmpty())
             continue;
+        painter->save();
         const QRectF area = areas[seat].adjusted(SEAT_PADDING, SEAT_PADDING, -SEAT_PADDING, -SEAT_PADDING);
         const QFont shown = sized(font, label.pixel_size);
         const QFontMetricsF metrics(shown);
         painter->setFont(shown);
         // Never past the seat's edges, whatever the device's glyphs do.
-        painter->setClipRect(areas[seat]);
+        painter->setClipRect(areas[seat], Qt::IntersectClip);
         const qreal height = metrics.height() + metrics.lineSpacing() * (label.lines.size() - 1);
         qreal top = area.top() + (area.height() - height) / 2.0;
         for (const QString &line : label.lines) {
@@ -232,8 +232,8 @@ void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList
                               Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
             top += metrics.lineSpacing();
         }
+        painter->restore();
     }
-    painter->restore();
 }
 
 void draw_free_seat(QPainter *painter, const QRectF &area, const QRectF &body, qreal corner_radius)
@@ -243,7 +243,7 @@ void draw_free_seat(QPainter *painter, const QRectF &area, const QRectF &body, q
     rounded.addRoundedRect(body, corner_radius, corner_radius);
     QPainterPath part;
     part.addRect(area);
-    painter->setClipPath(rounded.intersected(part));
+    painter->setClipPath(rounded.intersected(part), Qt::IntersectClip);
     painter->setPen(QPen(QColor(QStringLiteral("#9e9e9e")), 1.2));
     constexpr qreal SPACING = 7.0;
     // Lines from bottom-left to top-right across the seat's part.
