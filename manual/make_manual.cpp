@@ -213,8 +213,9 @@ void reload_all_tabs(MainWindow &window)
     settle();
 }
 
-// The upper half of the first page, where a short result stands.
-QImage render_pdf_page(const QString &pdf, const QString &scratch)
+// The upper half of the first page, where a short result stands; with
+// `whole`, the whole page (the landscape seating plan).
+QImage render_pdf_page(const QString &pdf, const QString &scratch, bool whole = false)
 {
     const QString prefix = scratch + QStringLiteral("/seite");
     QProcess pdftoppm;
@@ -225,7 +226,8 @@ QImage render_pdf_page(const QString &pdf, const QString &scratch)
     QImage page(prefix + QStringLiteral(".png"));
     if (page.isNull())
         fail(QStringLiteral("pdftoppm lieferte kein Bild."));
-    page = page.copy(0, 0, page.width(), page.height() / 2).convertToFormat(QImage::Format_RGB32);
+    page = page.copy(0, 0, page.width(), whole ? page.height() : page.height() / 2)
+               .convertToFormat(QImage::Format_RGB32);
     // A frame marks the edge of the white page.
     QPainter painter(&page);
     painter.setPen(QColor(0x9e, 0x9e, 0x9e));
@@ -392,14 +394,21 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                            choosers[1]->setCurrentIndex(2);
                            add_rule->click();
                        }
-                       // One fixed seat: the left seat of the first desk.
-                       if (auto *canvas = qobject_cast<SeatingCanvasDialog *>(editor)) {
+                       // One fixed seat: the left seat of the first desk; a seat
+                       // kept free (a broken chair) in the middle row, and a
+                       // single desk at the back for the child who loses it.
+                       auto *canvas = qobject_cast<SeatingCanvasDialog *>(editor);
+                       if (canvas) {
                            const QList<DeskItem *> desks = canvas->desk_items();
                            if (!desks.isEmpty()) {
                                answers.queue_item(QStringLiteral("Zeynep"));
                                answers.queue_item(QStringLiteral("[Kein fester Platz]"));
                                canvas->edit_fixed_seats_for_desk(desks.last());
                            }
+                           if (desks.size() >= 6)
+                               desks[5]->set_blocked(1, true);
+                           canvas->add_single_desk();
+                           canvas->desk_items().first()->setPos(60, 400);
                        }
                        QPushButton *assign = button(editor, QStringLiteral("Zufällig zuweisen"));
                        tools.seating_assign = assign && assign->isEnabled();
@@ -410,6 +419,12 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                            wait_ms(3500); // blink, names one by one, glow
                        }
                        pictures.take(QStringLiteral("sitzplan_editor"), editor);
+                       if (canvas && tools.seating_pdf) {
+                           const QString plan_pdf = scratch + QStringLiteral("/Sitzplan_4b.pdf");
+                           answers.queue_save_file(plan_pdf);
+                           canvas->print_plan();
+                           pictures.save(QStringLiteral("pdf_sitzplan"), render_pdf_page(plan_pdf, scratch, true));
+                       }
                    });
     }
 

@@ -11,17 +11,17 @@ NameMode name_mode_from_setting(const QString &stored)
     return NameMode::FirstName;
 }
 
+NameMode current_name_mode()
+{
+    return name_mode_from_setting(setting_text("name_display_mode", QStringLiteral("first_initial")));
+}
+
 namespace {
 QStringView first_character(const QString &text)
 {
     if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
         return QStringView(text).left(2);
     return QStringView(text).left(1);
-}
-
-NameMode current_mode()
-{
-    return name_mode_from_setting(setting_text("name_display_mode", QStringLiteral("first_initial")));
 }
 
 // The pupils of current_class, or nothing when there is no such class.
@@ -89,7 +89,7 @@ QString format_student_name(const Student &student, const std::optional<QString>
     const NameParts name = name_parts(student);
     if (name.first.isEmpty() && name.last.isEmpty())
         return QStringLiteral("Unbenannt");
-    const NameMode mode = current_mode();
+    const NameMode mode = current_name_mode();
     if (mode != NameMode::FirstName)
         return full_or_last_first(name, mode, student);
 
@@ -108,7 +108,12 @@ QString format_student_name(const Student &student, const std::optional<QString>
 }
 
 StudentNameFormatter::StudentNameFormatter(const std::optional<QString> &current_class, const ClassMap *classes)
-    : mode_(current_mode())
+    : StudentNameFormatter(current_name_mode(), current_class, classes)
+{}
+
+StudentNameFormatter::StudentNameFormatter(NameMode mode, const std::optional<QString> &current_class,
+                                           const ClassMap *classes)
+    : mode_(mode)
 {
     if (mode_ != NameMode::FirstName)
         return;

@@ -9,6 +9,8 @@ enum class NameMode { Full, LastFirst, FirstName };
 
 // Which display mode a stored `name_display_mode` value selects.
 NameMode name_mode_from_setting(const QString &stored);
+// The display mode the settings select now.
+NameMode current_name_mode();
 
 // The pupil's name as every part of the program shows it, in the display
 // mode currently stored in the settings. Looks through the whole class for
@@ -24,6 +26,9 @@ class StudentNameFormatter
 {
 public:
     StudentNameFormatter(const std::optional<QString> &current_class, const ClassMap *classes);
+    // The same in a given mode, whatever the settings say (to recognise a
+    // name written in another mode).
+    StudentNameFormatter(NameMode mode, const std::optional<QString> &current_class, const ClassMap *classes);
     QString operator()(const Student &student) const;
 
 private:

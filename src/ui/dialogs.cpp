@@ -76,9 +76,9 @@ public:
         return QFileDialog::getOpenFileName(r.parent, r.caption, start_path(r), r.filter);
     }
 
-    QString save_file_name(const FileRequest &r) override
+    QString save_file_name(const FileRequest &r, QString *selected_filter) override
     {
-        return QFileDialog::getSaveFileName(r.parent, r.caption, start_path(r), r.filter);
+        return QFileDialog::getSaveFileName(r.parent, r.caption, start_path(r), r.filter, selected_filter);
     }
 
     std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
@@ -199,7 +199,29 @@ QString get_open_file_name(QWidget *parent, const QString &caption, const QStrin
 
 QString get_save_file_name(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
 {
-    return remember_folder(backend().save_file_name({parent, caption, proposed, filter, default_folder()}));
+    QString offered = proposed;
+    for (;;) {
+        QString selected;
+        const QString chosen =
+            backend().save_file_name({parent, caption, offered, filter, default_folder()}, &selected);
+        if (chosen.isEmpty())
+            return QString();
+        const QString path = with_file_ending(chosen, filter_ending(selected, filter));
+        // The dialog asked about the name as typed; the name with its
+        // ending is asked about here.
+        if (path != chosen && QFileInfo::exists(path)) {
+            const auto answer =
+                question(parent, caption,
+                         QStringLiteral("Die Datei „%1“ gibt es in diesem Ordner schon.\nSoll sie ersetzt werden?")
+                             .arg(QFileInfo(path).fileName()),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                offered = path;
+                continue;
+            }
+        }
+        return remember_folder(path);
+    }
 }
 
 std::optional<QString> get_text(QWidget *parent, const QString &title, const QString &label, const QString &text)
@@ -294,6 +316,64 @@ QString default_folder()
 void forget_last_folder()
 {
     last_folder().clear();
+}
+
+namespace {
+// The first "*.xyz" pattern of one filter entry that names a real ending.
+QString entry_ending(const QString &entry)
+{
+    const qsizetype open = entry.lastIndexOf(u'(');
+    const qsizetype close = entry.lastIndexOf(u')');
+    const QString patterns = open >= 0 && close > open ? entry.mid(open + 1, close - open - 1) : entry;
+    for (const QString &pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
+        if (!pattern.startsWith(QStringLiteral("*.")))
+            continue;
+        const QString ending = pattern.mid(1);
+        if (has_file_ending(QStringLiteral("x") + ending))
+            return ending;
+    }
+    return QString();
+}
+} // namespace
+
+QString filter_ending(const QString &selected, const QString &filters)
+{
+    const QString own = entry_ending(selected);
+    if (!own.isEmpty())
+        return own;
+    for (const QString &entry : filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QString ending = entry_ending(entry);
+        if (!ending.isEmpty())
+            return ending;
+    }
+    return QString();
+}
+
+bool has_file_ending(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QStringView name = QStringView(path).mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return false; // no dot, or only a hidden file's leading one
+    const QStringView ending = name.mid(dot + 1);
+    if (ending.isEmpty() || ending.size() > 5)
+        return false;
+    bool letter = false;
+    for (const QChar c : ending) {
+        const bool ascii_letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!ascii_letter && !(c >= u'0' && c <= u'9'))
+            return false;
+        letter = letter || ascii_letter;
+    }
+    return letter;
+}
+
+QString with_file_ending(const QString &path, const QString &ending)
+{
+    if (ending.isEmpty() || has_file_ending(path))
+        return path;
+    return path + ending;
 }
 
 } // namespace dialogs

@@ -57,7 +57,9 @@ public:
     virtual QMessageBox::StandardButton message(const Message &message) = 0;
     // Empty text when the user cancels.
     virtual QString open_file_name(const FileRequest &request) = 0;
-    virtual QString save_file_name(const FileRequest &request) = 0;
+    // `selected_filter` receives the entry of the filter list the user had
+    // chosen (Qt's own text of it, such as "PDF-Dateien (*.pdf)").
+    virtual QString save_file_name(const FileRequest &request, QString *selected_filter) = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                               const QString &text) = 0;
@@ -85,6 +87,10 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
                                      QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 QString get_open_file_name(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// The chosen path, with the chosen filter's ending appended when the name
+// has no ending of its own ("Raum 214" becomes "Raum 214.json"). When that
+// makes the name of a file that is already there, the teacher is asked
+// before it is replaced; "Nein" opens the dialog again.
 QString get_save_file_name(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 std::optional<QString> get_text(QWidget *parent, const QString &title, const QString &label,
                                 const QString &text = QString());
@@ -111,5 +117,16 @@ QString start_path(const FileRequest &request);
 QString default_folder();
 // Forgets the folder used last (tests start from a clean run).
 void forget_last_folder();
+
+// The ending (".pdf") that a save dialog's chosen filter asks for: the
+// first "*.xyz" of `selected`, else of the first entry of `filters` that
+// names one; empty when none does (such as "Alle Dateien (*.*)" alone).
+QString filter_ending(const QString &selected, const QString &filters);
+// Whether the file name (not the folders) ends in an ending of its own:
+// a dot and 1 to 5 letters or digits, at least one a letter. "Klasse 5.2"
+// has none, "notizen.txt" has one.
+bool has_file_ending(const QString &path);
+// `path` with `ending` appended unless its name has an ending already.
+QString with_file_ending(const QString &path, const QString &ending);
 
 } // namespace dialogs

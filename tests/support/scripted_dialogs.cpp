@@ -84,14 +84,21 @@ QString ScriptedDialogs::open_file_name(const dialogs::FileRequest &request)
     return open_files_.dequeue();
 }
 
-QString ScriptedDialogs::save_file_name(const dialogs::FileRequest &request)
+QString ScriptedDialogs::save_file_name(const dialogs::FileRequest &request, QString *selected_filter)
 {
     save_requests.append(request);
     if (save_files_.isEmpty()) {
         unexpected_ << QStringLiteral("unanswered save-file dialog: ") + request.caption;
         return QString();
     }
-    return save_files_.dequeue();
+    const auto [path, filter] = save_files_.dequeue();
+    if (selected_filter) {
+        const QStringList entries = request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+        if (!filter.isEmpty() && !entries.contains(filter))
+            unexpected_ << QStringLiteral("filter answer not offered: ") + filter;
+        *selected_filter = filter.isEmpty() ? entries.value(0) : filter;
+    }
+    return path;
 }
 
 std::optional<QString> ScriptedDialogs::text_input(QWidget *, const QString &title, const QString &label,

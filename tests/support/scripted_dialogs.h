@@ -23,7 +23,9 @@ public:
 
     void queue_button(QMessageBox::StandardButton button) { buttons_.enqueue(button); }
     void queue_open_file(const QString &path) { open_files_.enqueue(path); }
-    void queue_save_file(const QString &path) { save_files_.enqueue(path); }
+    // The save dialog's answer, chosen with the filter list's entry
+    // `filter`; by default the first entry, as a save dialog opens.
+    void queue_save_file(const QString &path, const QString &filter = QString()) { save_files_.enqueue({path, filter}); }
     void queue_text(const std::optional<QString> &text) { texts_.enqueue(text); }
     // An item answer must be one of the offered entries (or nothing: cancel).
     void queue_item(const std::optional<QString> &item) { items_.enqueue(item); }
@@ -52,7 +54,7 @@ public:
 
     QMessageBox::StandardButton message(const dialogs::Message &m) override;
     QString open_file_name(const dialogs::FileRequest &request) override;
-    QString save_file_name(const dialogs::FileRequest &request) override;
+    QString save_file_name(const dialogs::FileRequest &request, QString *selected_filter) override;
     std::optional<QString> text_input(QWidget *parent, const QString &title, const QString &label,
                                       const QString &text) override;
     std::optional<QString> item_input(const dialogs::ItemRequest &request) override;
@@ -61,7 +63,7 @@ public:
 private:
     QQueue<QMessageBox::StandardButton> buttons_;
     QQueue<QString> open_files_;
-    QQueue<QString> save_files_;
+    QQueue<std::pair<QString, QString>> save_files_; // path, chosen filter
     QQueue<std::optional<QString>> texts_;
     QQueue<std::optional<QString>> items_;
     QQueue<bool> open_results_;

@@ -3,7 +3,6 @@
 
 #include <QFontMetrics>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -50,12 +49,12 @@ QStringList menu_texts(const QMenu &menu)
 }
 
 // The desk drawn 1:1 at (10, 10) on white, as the view would draw it.
-QImage render(QGraphicsScene &scene)
+QImage render(QGraphicsScene &scene, int width = 140)
 {
-    QImage image(140, 70, QImage::Format_ARGB32);
+    QImage image(width, 70, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    scene.render(&painter, QRectF(0, 0, 140, 70), QRectF(-10, -10, 140, 70));
+    scene.render(&painter, QRectF(0, 0, width, 70), QRectF(-10, -10, width, 70));
     painter.end();
     return image;
 }
@@ -72,9 +71,10 @@ QString show(QColor c)
     return c.name(QColor::HexRgb);
 }
 
-// Body points of a 100 x 40 desk in image coordinates, clear of the label.
-const QPoint UPPER_BODY(30, 20);
-const QPoint LOWER_BODY(30, 44);
+// Body points of a 160 x 40 desk in image coordinates, clear of the names,
+// which stand in the middle of each half.
+const QPoint UPPER_BODY(16, 18);
+const QPoint LOWER_BODY(16, 42);
 // Middle of the top edge: the outline's centre line at y = 1.5 covers the
 // whole pixel row 1 for every outline width in use.
 const QPoint TOP_EDGE(60, 11);
@@ -114,24 +114,25 @@ private slots:
         QFETCH(QString, label);
         QCOMPARE(desk_label(desk), label);
         DeskItem item(nullptr, desk);
-        QCOMPARE(item.text_item->text(), label);
+        QCOMPARE(item.label(), label);
     }
 
     void new_desks_and_their_data()
     {
         DeskItem single(nullptr, QStringLiteral("single"), 1, 70, 40);
-        QCOMPARE(single.text_item->text(), QString());
+        QCOMPARE(single.label(), QString());
         QCOMPARE(single.flags(), QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
         QCOMPARE(single.boundingRect(), QRectF(-2, -2, 74, 44));
         QCOMPARE(single.type(), int(DeskItem::Type));
         DeskItem plain(nullptr, QStringLiteral("desk"), 2);
         QCOMPARE(plain.rect(), QRectF(0, 0, 80, 40));
-        QCOMPARE(plain.text_item->text(), QStringLiteral("|"));
+        QCOMPARE(plain.label(), QStringLiteral("|"));
         QCOMPARE(plain.seats(), QList<Seat>(2));
         QVERIFY(!plain.only_one_seat());
         QCOMPARE(plain.blink_stage(), 0);
         QVERIFY(!plain.glow_active());
-        QCOMPARE(plain.text_item->parentItem(), &plain);
+        // The names are drawn by the desk itself.
+        QVERIFY(plain.childItems().isEmpty());
 
         // The plain data round-trips, position and rotation included; a free
         // seat never keeps a fixed pupil.
@@ -161,74 +162,85 @@ private slots:
 
         item.set_fixed_name(1, QStringLiteral("Anna"));
         item.set_assigned_name(0, QStringLiteral("Ben"));
-        QCOMPARE(item.text_item->text(), QStringLiteral("Ben | Anna"));
+        QCOMPARE(item.label(), QStringLiteral("Ben | Anna"));
         item.set_blocked(0, true);
-        QCOMPARE(item.text_item->text(), QStringLiteral("| Anna"));
+        QCOMPARE(item.label(), QStringLiteral("| Anna"));
         item.set_blocked(0, false);
         item.clear_assigned();
-        QCOMPARE(item.text_item->text(), QStringLiteral("| Anna"));
+        QCOMPARE(item.label(), QStringLiteral("| Anna"));
         QCOMPARE(item.assigned_name(0), QString());
         QCOMPARE(item.fixed_name(1), QStringLiteral("Anna"));
 
         DeskItem none(nullptr, QStringLiteral("desk"), 0);
         none.set_fixed_name(0, QStringLiteral("Anna"));
         none.clear_assigned();
-        QCOMPARE(none.text_item->text(), QString());
+        QCOMPARE(none.label(), QString());
     }
 
-    void fitted_size_steps_down_to_six_points_data()
+    // Each seat shows its own name in its own part of the desk; the
+    // tooltip holds every name whole.
+    void each_seat_its_own_label_and_the_tooltip()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QSizeF>("area");
-        QTest::newRow("short name") << "Anna" << QSizeF(88, 32);
-        QTest::newRow("two names") << "Maximilian-Alexander | Friederike" << QSizeF(88, 32);
-        QTest::newRow("single desk") << "Kunigunde-Walburga" << QSizeF(58, 32);
-        QTest::newRow("80 characters") << QString(80, u'W') << QSizeF(88, 32);
-        QTest::newRow("emoji") << "😀😀😀😀😀😀😀😀😀😀 | Zoë" << QSizeF(58, 32);
-        QTest::newRow("flat desk") << "Anna" << QSizeF(88, 2);
+        Desk desk = desk_with({fixed("Müller-Lüdenscheidt, Karl-Heinz"), drawn("Ida")});
+        DeskItem item(nullptr, desk);
+        const QList<SeatLabel> labels = item.seat_labels();
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels[1].lines, QStringList{"Ida"});
+        QCOMPARE(labels[1].pixel_size, LABEL_MAX_PIXELS);
+        QVERIFY(labels[0].shortened);
+        QCOMPARE(labels[0].lines.size(), 2);
+        QVERIFY(labels[0].lines[0].startsWith(QStringLiteral("Mül")));
+        QVERIFY(labels[0].lines[1].startsWith(QStringLiteral("Kar")));
+        QCOMPARE(item.tooltip_text(),
+                 QStringLiteral("Linker Platz: Müller-Lüdenscheidt, Karl-Heinz (fester Platz)\nRechter Platz: Ida"));
+        // The tooltip shows names as they are, never as markup.
+        item.set_assigned_name(1, QStringLiteral("<b>Ida</b>"));
+        QVERIFY(item.toolTip().contains(QStringLiteral("&lt;b&gt;Ida&lt;/b&gt;")));
+
+        item.set_blocked(0, true);
+        item.set_only_one_seat(true);
+        QVERIFY(item.seat_labels()[0].lines.isEmpty());
+        QCOMPARE(item.tooltip_text(), QStringLiteral("Linker Platz: bleibt dauerhaft frei\nRechter Platz: <b>Ida</b>\n"
+                                                     "„Nebenplatz freilassen“ ist eingeschaltet."));
+        // A name found room for "(allein)" beside it; a long one does without.
+        item.set_assigned_name(1, QStringLiteral("Ida"));
+        QCOMPARE(item.seat_labels()[1].lines.join(u' '), QStringLiteral("Ida (allein)"));
+        item.set_assigned_name(1, QStringLiteral("Kaiser, Theo"));
+        QCOMPARE(item.seat_labels()[1].lines, (QStringList{"Kaiser,", "Theo"}));
+        QVERIFY(!item.seat_labels()[1].shortened);
+
+        DeskItem single(nullptr, desk_with({Seat()}));
+        QCOMPARE(single.tooltip_text(), QStringLiteral("Platz: frei"));
     }
-    void fitted_size_steps_down_to_six_points()
+
+    // A permanently free seat is hatched; a normal empty seat is not.
+    void free_seat_is_hatched()
     {
-        QFETCH(QString, text);
-        QFETCH(QSizeF, area);
-        QFont font;
-        font.setPointSizeF(10.0);
-        auto fits = [&](qreal size) {
-            QFont probe = font;
-            probe.setPointSizeF(size);
-            const QRect bounds = QFontMetrics(probe).boundingRect(text);
-            return bounds.width() <= area.width() && bounds.height() <= area.height();
+        QGraphicsScene scene;
+        auto *desk = new DeskItem(nullptr, QStringLiteral("double"), 2, 100, 40);
+        scene.addItem(desk);
+        auto grey_pixels = [&](int from_x, int to_x) {
+            const QImage image = render(scene);
+            int count = 0;
+            for (int y = 16; y < 46; ++y) {
+                for (int x = from_x; x < to_x; ++x)
+                    count += near(image.pixelColor(x, y), QColor("#9e9e9e"), 40);
+            }
+            return count;
         };
-        const qreal size = fitted_label_point_size(text, font, area);
-        QVERIFY(size >= 6.0 && size <= 10.0);
-        QCOMPARE(std::fmod(10.0 - size, 0.5), 0.0);
-        if (size > 6.0)
-            QVERIFY(fits(size));
-        if (size < 10.0)
-            QVERIFY(!fits(size + 0.5)); // the largest size that fits, or 6 pt
-        QCOMPARE(fitted_label_point_size(QString(), font, area), 10.0);
-    }
-
-    void label_shrinks_to_six_points_and_stays_shrunk()
-    {
-        DeskItem item(nullptr, QStringLiteral("single"), 1, 70, 40);
-        const qreal start = item.text_item->font().pointSizeF();
-        item.set_fixed_name(0, QStringLiteral("Ida"));
-        QCOMPARE(item.text_item->font().pointSizeF(), start);
-        item.set_fixed_name(0, QString(80, u'M'));
-        QCOMPARE(item.text_item->font().pointSizeF(), 6.0);
-        item.set_fixed_name(0, QStringLiteral("Ida"));
-        QCOMPARE(item.text_item->font().pointSizeF(), 6.0);
-
-        // Centred in the body after fitting.
-        const QRectF label = item.text_item->boundingRect();
-        QCOMPARE(item.text_item->pos(), QPointF((70 - label.width()) / 2, (40 - label.height()) / 2));
+        QCOMPARE(grey_pixels(16, 56), 0);
+        desk->set_blocked(0, true);
+        QVERIFY(grey_pixels(16, 56) > 60);
+        QCOMPARE(grey_pixels(66, 106), 0); // the other half stays plain
+        // While blinking all desks look alike.
+        desk->set_blink_stage(1);
+        QCOMPARE(grey_pixels(16, 56), 0);
     }
 
     void fills_and_outlines_in_each_state()
     {
         QGraphicsScene scene;
-        auto *desk = new DeskItem(nullptr, QStringLiteral("double"), 2, 100, 40);
+        auto *desk = new DeskItem(nullptr, QStringLiteral("double"), 2, 160, 40);
         scene.addItem(desk);
         struct Expect
         {
@@ -239,7 +251,7 @@ private slots:
         const QColor dark("#444444"), purple("#9c27b0"), green("#22c55e"), amber("#FFC107");
         const QColor yellow("#FFEB3B");
         auto check = [&](const Expect &e) {
-            const QImage image = render(scene);
+            const QImage image = render(scene, 190);
             const QColor upper = image.pixelColor(UPPER_BODY), lower = image.pixelColor(LOWER_BODY),
                          edge = image.pixelColor(TOP_EDGE);
             QVERIFY2(near(upper, e.upper), qPrintable(QStringLiteral("%1: upper %2").arg(e.state, show(upper))));
@@ -300,8 +312,9 @@ private slots:
         DeskItem single(nullptr, QStringLiteral("single"), 1, 70, 40);
         QMenu single_menu;
         single.fill_context_menu(&single_menu);
-        QCOMPARE(menu_texts(single_menu), (QStringList{"Feste Plätze bearbeiten…", "Plätze dauerhaft frei lassen…",
-                                                       "Zufallszuweisungen für diesen Tisch löschen"}));
+        QCOMPARE(menu_texts(single_menu),
+                 (QStringList{"Feste Plätze bearbeiten…", "Plätze dauerhaft frei lassen…",
+                              "Zufallszuweisungen für diesen Tisch löschen", "", "Tisch entfernen"}));
 
         DeskItem pair(nullptr, QStringLiteral("double"), 2, 100, 40);
         pair.set_fixed_name(0, QStringLiteral("Anna"));
@@ -310,20 +323,23 @@ private slots:
         pair.fill_context_menu(&menu);
         QCOMPARE(menu_texts(menu),
                  (QStringList{"Feste Plätze bearbeiten…", "Nebenplatz freilassen (2er-Tisch)",
-                              "Plätze dauerhaft frei lassen…", "Zufallszuweisungen für diesen Tisch löschen"}));
+                              "Plätze dauerhaft frei lassen…", "Zufallszuweisungen für diesen Tisch löschen", "",
+                              "Tisch entfernen"}));
         QVERIFY(!menu.actions()[1]->isCheckable());
         menu.actions()[1]->trigger();
         QVERIFY(pair.only_one_seat());
-        QCOMPARE(pair.text_item->text(), QStringLiteral("Anna (allein) | Ben (allein)"));
+        QCOMPARE(pair.label(), QStringLiteral("Anna (allein) | Ben (allein)"));
         menu.actions()[3]->trigger();
-        QCOMPARE(pair.text_item->text(), QStringLiteral("Anna (allein) |"));
+        QCOMPARE(pair.label(), QStringLiteral("Anna (allein) |"));
         QCOMPARE(pair.fixed_name(0), QStringLiteral("Anna"));
         menu.actions()[1]->trigger();
         QVERIFY(!pair.only_one_seat());
-        QCOMPARE(pair.text_item->text(), QStringLiteral("Anna |"));
-        // Without an editor the dialog entries do nothing.
+        QCOMPARE(pair.label(), QStringLiteral("Anna |"));
+        // Without an editor the dialog entries and "Tisch entfernen" do nothing.
         menu.actions()[0]->trigger();
         menu.actions()[2]->trigger();
+        menu.actions()[5]->trigger();
+        QCoreApplication::processEvents();
         QCOMPARE(pair.fixed_name(0), QStringLiteral("Anna"));
     }
 

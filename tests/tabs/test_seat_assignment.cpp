@@ -341,6 +341,19 @@ private slots:
                                               .arg(result.unseated.first()));
     }
 
+    // Names in "Nachname, Vorname" form are told apart by "; ".
+    void report_lists_last_names_first_readably()
+    {
+        const QList<Desk> desks{twin()};
+        const QStringList pupils = names({"Kaiser, Theo", "Köhler, Malte", "Ahrens, Ben", "Yilmaz, Ela"});
+        const SeatingDraw result = draw(desks, {}, pupils, 3);
+        QCOMPARE(result.unseated.size(), 2);
+        check_sound(desks, {}, pupils, result);
+        QCOMPARE(result.unseated_details, QStringLiteral("Nicht gesetzt: %1; %2.\n"
+                                                         "Es gibt nur 2 freie Plätze für 4 Kinder ohne festen Platz.")
+                                              .arg(result.unseated[0], result.unseated[1]));
+    }
+
     void forbidden_pair_on_one_double_desk()
     {
         const QList<Desk> desks{twin()};

@@ -92,7 +92,7 @@ struct Editor
     {
         QStringList out;
         for (const DeskItem *desk : dialog.desk_items())
-            out << desk->text_item->text();
+            out << desk->label();
         return out;
     }
 
@@ -223,7 +223,7 @@ private slots:
         const dialogs::Message &m = editor.scripted.messages.first();
         QCOMPARE(ScriptedDialogs::describe(m),
                  QStringLiteral("information|Nicht alle Kinder konnten gesetzt werden|Aufgrund der eingestellten "
-                                "Regeln, blockierten Plätze oder begrenzter Sitze konnten 1 Kind(er) nicht im "
+                                "Regeln, blockierten Plätze oder begrenzter Sitze konnten 1 Kind nicht im "
                                 "Sitzplan platziert werden."));
         QCOMPARE(m.parent, &d);
         QVERIFY(m.informative.startsWith(QStringLiteral("Nicht gesetzt: ")));
@@ -348,11 +348,13 @@ private slots:
         // the four pupils the one desk could not take still comes.
         d.btn_assign->click();
         editor.clock.advance_to(5100);
+        editor.scripted.queue_button(QMessageBox::Yes);
         d._clear_all_desks();
         editor.clock.advance_to(9000);
         QVERIFY(!d._assign_in_progress);
-        QCOMPARE(editor.scripted.messages.size(), 1);
-        QVERIFY(editor.scripted.messages[0].text.contains(QStringLiteral(" 4 Kind(er) ")));
+        QCOMPARE(editor.scripted.messages.size(), 2);
+        QCOMPARE(editor.scripted.messages[0].title, QStringLiteral("Alle Tische entfernen"));
+        QVERIFY(editor.scripted.messages[1].text.contains(QStringLiteral(" 4 Kinder ")));
         CHECK_SCRIPT(editor.scripted);
     }
 

@@ -92,7 +92,7 @@ QStringList labels(const QList<DeskItem *> &desks)
 {
     QStringList out;
     for (const DeskItem *desk : desks)
-        out << desk->text_item->text();
+        out << desk->label();
     return out;
 }
 
@@ -137,10 +137,15 @@ private slots:
         QCOMPARE(d.btn_more->menu(), d.more_menu);
         QCOMPARE(action_texts(d.more_menu->actions()),
                  (QStringList{"Ausgewählte Tische löschen", "Alle Tische entfernen", "Sitzplan speichern…",
-                              "Sitzplan laden…", "Sitzplan als PDF speichern…"}));
+                              "Sitzplan laden…", "Sitzplan als PDF speichern…", "", "Rückgängig", "Wiederholen"}));
         QVERIFY(d.btn_assign->isEnabled());
-        for (QAction *action : d.more_menu->actions())
+        for (QAction *action : d.more_menu->actions().mid(0, 5))
             QVERIFY(action->isEnabled());
+        // Nothing to take back yet.
+        QVERIFY(!d.act_undo->isEnabled());
+        QVERIFY(!d.act_redo->isEnabled());
+        QCOMPARE(d.act_undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(d.act_redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
 
         // The rule box: choosers by code point, no rule list yet.
         QCOMPARE(texts(d.combo_child_a), (QStringList{"Anna", "Ben", "Cem", "Zoe", "Ärne"}));
@@ -237,8 +242,8 @@ private slots:
         // Nothing selected: nothing deleted.
         d.delete_selected_desks();
         QCOMPARE(d.desk_items().size(), 2);
-        // Only desks are scene items besides their labels.
-        QCOMPARE(d.scene->items().size(), 4);
+        // Only desks are scene items.
+        QCOMPARE(d.scene->items().size(), 2);
         CHECK_SCRIPT(editor.scripted);
     }
 
@@ -281,21 +286,41 @@ private slots:
         QCOMPARE(d.current_plan().desks[1].rotation, 405.0);
     }
 
-    void clearing_all_desks_keeps_the_rules()
+    // "Alle Tische entfernen" asks first, naming what goes; "Nein" changes
+    // nothing, "Ja" empties the room and keeps the rules.
+    void clearing_all_desks_asks_and_keeps_the_rules()
     {
         Editor editor;
         SeatingCanvasDialog &d = editor.dialog;
         d.act_clear_all->trigger(); // empty room: nothing, no message
+        QVERIFY(editor.scripted.messages.isEmpty());
         editor.add_rule(QStringLiteral("Ben"), QStringLiteral("Anna"));
         for (int i = 0; i < 4; ++i)
             d.add_double_desk();
         d.desk_items()[0]->set_fixed_name(0, QStringLiteral("Cem"));
+        d.desk_items()[1]->set_blocked(1, true);
+        d.desk_items()[2]->set_assigned_name(0, QStringLiteral("Anna"));
+        d.desk_items()[2]->set_assigned_name(1, QStringLiteral("Zoe"));
+        const SeatingPlan before = d.current_plan();
+        const QString question = QStringLiteral(
+            "question|Alle Tische entfernen|Alle Tische aus dem Raum entfernen?\n\nDas geht dabei verloren:\n"
+            "• 4 Tische\n• 1 fester Platz\n• 1 dauerhaft freier Platz\n• die gezogene Sitzordnung (2 Kinder)\n\n"
+            "Die Regeln für Sitznachbarschaften bleiben erhalten.");
+
+        editor.scripted.queue_button(QMessageBox::No);
+        d.act_clear_all->trigger();
+        QCOMPARE(editor.scripted.described(), QStringList{question});
+        QCOMPARE(editor.scripted.messages[0].default_button, QMessageBox::No);
+        QCOMPARE(d.current_plan().desks, before.desks);
+
+        editor.scripted.queue_button(QMessageBox::Yes);
         d.act_clear_all->trigger();
         QVERIFY(d.desk_items().isEmpty());
         QVERIFY(d.scene->items().isEmpty());
         QCOMPARE(editor.rules(), QStringList{"Anna ≠ Ben"});
         QCOMPARE(d.current_plan().forbidden_pairs.size(), size_t(1));
-        QVERIFY(editor.scripted.messages.isEmpty());
+        QCOMPARE(editor.scripted.messages.size(), 2);
+        CHECK_SCRIPT(editor.scripted);
     }
 
     void rule_box_messages_and_order()
@@ -378,7 +403,7 @@ private slots:
 
         QCOMPARE(desk->fixed_name(0), QStringLiteral("Anna"));
         QCOMPARE(desk->fixed_name(1), QStringLiteral("Zoe"));
-        QCOMPARE(desk->text_item->text(), QStringLiteral("Anna | Zoe"));
+        QCOMPARE(desk->label(), QStringLiteral("Anna | Zoe"));
         CHECK_SCRIPT(editor.scripted);
     }
 
@@ -402,7 +427,7 @@ private slots:
         QCOMPARE(pair->fixed_name(0), QString());
         QVERIFY(!pair->is_blocked(1));
         // The drawn name from an earlier seating stays and shows again.
-        QCOMPARE(pair->text_item->text(), QStringLiteral("| Cem"));
+        QCOMPARE(pair->label(), QStringLiteral("| Cem"));
 
         // One seat, one question; the same pupil may be fixed twice.
         editor.scripted.queue_item(QStringLiteral("Ärne"));
@@ -427,7 +452,7 @@ private slots:
         d.edit_fixed_for_desk(d.desk_items()[0]);
         QCOMPARE(editor.scripted.item_requests[0].current, 0);
         QCOMPARE(d.desk_items()[0]->fixed_name(0), QStringLiteral("Fremd"));
-        QCOMPARE(d.desk_items()[0]->text_item->text(), QStringLiteral("Fremd |"));
+        QCOMPARE(d.desk_items()[0]->label(), QStringLiteral("Fremd |"));
         CHECK_SCRIPT(editor.scripted);
     }
 
@@ -462,7 +487,7 @@ private slots:
         QCOMPARE(seen, (QStringList{"Plätze dauerhaft frei lassen",
                                     "Platz 1:", "Platz 2:", "Sitzplatz nutzen/Platz dauerhaft frei lassen@0",
                                     "Sitzplatz nutzen/Platz dauerhaft frei lassen@1", "OK/Abbrechen"}));
-        QCOMPARE(desk->text_item->text(), QStringLiteral("Anna |"));
+        QCOMPARE(desk->label(), QStringLiteral("Anna |"));
 
         editor.on_blocked = [](BlockedSeatsDialog &dialog) {
             dialog.seat_combos[0]->setCurrentIndex(1);
@@ -474,7 +499,7 @@ private slots:
         QVERIFY(desk->is_blocked(0) && desk->is_blocked(1));
         QCOMPARE(desk->fixed_name(0), QString());
         QCOMPARE(desk->fixed_name(1), QString());
-        QCOMPARE(desk->text_item->text(), QStringLiteral("|"));
+        QCOMPARE(desk->label(), QStringLiteral("|"));
 
         editor.on_blocked = [](BlockedSeatsDialog &dialog) {
             dialog.seat_combos[1]->setCurrentIndex(0);
@@ -513,9 +538,11 @@ private slots:
                               "<b>Legende:</b><br>• <span style='color:#0056D2;'>Blauer Tisch/Bereich</span>: fester "
                               "Platz<br>• <span style='color:#b58800;'>Gelber Tisch/Bereich</span>: zufällig "
                               "zugewiesener Platz<br>• <span style='color:#9c27b0;'>Lila Rahmen</span>: 2er-Tisch mit "
-                              "„Nebenplatz freilassen“<br>• Option „[Platz dauerhaft frei lassen]“ im "
-                              "Doppelklick-Dialog: Sitz bleibt frei<br>• Regeln verhindern, dass zwei bestimmte Kinder "
-                              "nebeneinander sitzen.",
+                              "„Nebenplatz freilassen“<br>• <span style='color:#757575;'>Schraffierte "
+                              "Tischhälfte</span>: Platz bleibt dauerhaft frei (Option „[Platz dauerhaft frei lassen]“ "
+                              "im Doppelklick-Dialog)<br>• Balken „Tafel“: die Vorderseite des Raums<br>• Ein zu langer "
+                              "Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>• Regeln verhindern, "
+                              "dass zwei bestimmte Kinder nebeneinander sitzen.",
                               "Schließen"}));
         QCOMPARE(result, int(QDialog::Accepted));
     }
@@ -596,6 +623,43 @@ private slots:
         d.reject();
     }
 
+    // On screen every name of the room has one size, never below 8 pt at
+    // the zoom the room is shown at, also after the window got smaller.
+    void names_on_screen_at_least_eight_points()
+    {
+        Editor editor;
+        SeatingCanvasDialog &d = editor.dialog;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            d.add_double_desk();
+        const QList<DeskItem *> desks = d.desk_items();
+        desks[0]->set_fixed_name(0, QStringLiteral("Ben"));
+        desks[1]->set_assigned_name(1, QStringLiteral("Kunigunde-Walburga"));
+        desks[2]->set_assigned_name(0, QStringLiteral("Maximiliansmutter Zoe"));
+        auto check = [&] {
+            QCoreApplication::processEvents(); // the sizes are worked out once the change is done
+            const qreal points_per_unit = d.view->transform().m11() * 72.0 / d.view->logicalDpiY();
+            QSet<qreal> sizes;
+            for (const DeskItem *desk : d.desk_items()) {
+                for (const SeatLabel &label : desk->seat_labels()) {
+                    if (!label.lines.isEmpty())
+                        sizes.insert(label.pixel_size);
+                }
+            }
+            QCOMPARE(sizes.size(), 1);
+            const qreal points = *sizes.begin() * points_per_unit;
+            QVERIFY2(points >= 8.0 - 1e-9, qPrintable(QString::number(points)));
+        };
+        check();
+        d.setMinimumSize(200, 200);
+        d.resize(640, 480);
+        QCoreApplication::processEvents();
+        check();
+        d.reject();
+    }
+
     void mouse_selects_moves_and_double_click_edits()
     {
         Editor editor;
@@ -633,7 +697,7 @@ private slots:
         QVERIFY(editor.scripted.item_requests.isEmpty());
         QTest::mouseRelease(port, Qt::LeftButton, {}, on_desk);
         QCOMPARE(editor.scripted.item_requests.size(), 2);
-        QCOMPARE(first->text_item->text(), QStringLiteral("Cem | Ben"));
+        QCOMPARE(first->label(), QStringLiteral("Cem | Ben"));
         CHECK_SCRIPT(editor.scripted);
         d.reject();
     }
@@ -653,7 +717,9 @@ private slots:
         d.add_single_desk();
         editor.scripted.queue_item(QString(80, u'Ö'));
         d.edit_fixed_for_desk(d.desk_items()[0]);
-        QCOMPARE(d.desk_items()[0]->text_item->font().pointSizeF(), 6.0);
+        // Far too long for the desk: shortened at the smallest size.
+        QCOMPARE(d.desk_items()[0]->seat_labels()[0].pixel_size, LABEL_MIN_PIXELS);
+        QVERIFY(d.desk_items()[0]->seat_labels()[0].shortened);
         QCOMPARE(editor.scripted.item_requests[0].items.size(), 58);
         CHECK_SCRIPT(editor.scripted);
     }

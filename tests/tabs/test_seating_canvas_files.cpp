@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGraphicsSimpleTextItem>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -47,7 +46,7 @@ struct Editor
     {
         QStringList out;
         for (const DeskItem *desk : dialog.desk_items())
-            out << desk->text_item->text();
+            out << desk->label();
         return out;
     }
 
@@ -110,14 +109,16 @@ private slots:
             QCOMPARE(editor.scripted.save_requests[0].caption, QStringLiteral("Sitzplan speichern"));
             QCOMPARE(editor.scripted.save_requests[0].proposed, QString());
             QCOMPARE(editor.scripted.save_requests[0].filter, FILTER);
-            QVERIFY(editor.scripted.messages.isEmpty()); // no message on success
+            QCOMPARE(editor.scripted.described(),
+                     QStringList{QStringLiteral("information|Sitzplan gespeichert|Der Sitzplan wurde gespeichert:\n%1"
+                                                "\n\nMit „Sitzplan laden…“ holst du ihn wieder in den Editor.")
+                                     .arg(path)});
             QCOMPARE(read_bytes(path), dump_json(editor.dialog._export_layout_to_dict(), 2));
             QVERIFY(!read_bytes(path).contains("assigned"));
             CHECK_SCRIPT(editor.scripted);
         }
         // Class 7a has no Änne: the fixed name stays on its seat.
         Editor other(QStringLiteral("7a"), {Student(QStringLiteral("Zoe"), QString())});
-        other.dialog.add_desk(make_single_desk());
         other.scripted.queue_open_file(path);
         other.dialog.act_load->trigger();
         QCOMPARE(other.scripted.open_requests[0].caption, QStringLiteral("Sitzplan laden"));
@@ -142,6 +143,7 @@ private slots:
         editor.scripted.queue_save_file(first);
         editor.dialog.save_plan();
         editor.scripted.queue_open_file(first);
+        editor.scripted.queue_button(QMessageBox::Yes); // over the three desks
         editor.dialog.load_plan();
         QList<QPointF> reversed = before;
         std::reverse(reversed.begin(), reversed.end());
@@ -149,10 +151,11 @@ private slots:
         editor.scripted.queue_save_file(second);
         editor.dialog.save_plan();
         const ordered_json a = ordered_json::parse(read_bytes(first).toStdString());
-        const ordered_json b = ordered_json::parse(read_bytes(second).toStdString());
+        // A name typed without an ending gets the plan files' ending.
+        QVERIFY(!QFileInfo::exists(second));
+        const ordered_json b = ordered_json::parse(read_bytes(second + QStringLiteral(".json")).toStdString());
         QCOMPARE(a["desks"][0], b["desks"][2]);
         QCOMPARE(a["desks"][2], b["desks"][0]);
-        QVERIFY(QFileInfo::exists(second)); // no extension added
         CHECK_SCRIPT(editor.scripted);
     }
 
@@ -256,8 +259,9 @@ private slots:
         const auto lines = pdf_lines(path);
         QVERIFY(lines);
         const QString text = lines->join(u'\n');
-        // The turned desk's label comes out letter by letter.
-        QVERIFY2(QString(text).remove(u' ').remove(u'\n').contains(QStringLiteral("Änne|")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Sitzplan 7b")), qPrintable(text));
+        // The turned desk's name comes out letter by letter.
+        QVERIFY2(QString(text).remove(u' ').remove(u'\n').contains(QStringLiteral("Änne")), qPrintable(text));
         // The drawn names are on the page too.
         for (const QString &name : {QStringLiteral("Ben"), QStringLiteral("Cem"), QStringLiteral("Dora")})
             QVERIFY2(text.contains(name), qPrintable(text));
@@ -352,9 +356,107 @@ private slots:
             "Damit die Datei erhalten bleibt, wird der Sitzplan diesmal nicht automatisch gespeichert.")));
         QVERIFY(!editor.dialog.store_on_close);
         editor.dialog.add_single_desk();
-        editor.dialog.accept(); // closes without asking
+        // What is in the room would be gone: closing asks first.
+        editor.scripted.queue_button(QMessageBox::Yes);
+        editor.dialog.accept();
+        QCOMPARE(editor.scripted.messages.size(), 2);
+        QCOMPARE(editor.scripted.messages[1].title, QStringLiteral("Sitzplan geht verloren"));
         QCOMPARE(editor.dialog.result(), int(QDialog::Accepted));
         QVERIFY(QFileInfo(path).isDir());
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    // A class whose name cannot be a file name (a hand-made class file):
+    // the teacher learns it in the editor, and closing asks before the
+    // plan is gone.
+    void a_class_name_that_cannot_be_a_file_name()
+    {
+        TempBase base;
+        {
+            // An empty room is closed without a question.
+            Editor empty(QStringLiteral("7/b"));
+            capture_stdout([&] { empty.dialog.keep_plan_for_class(); });
+            QCoreApplication::processEvents();
+            empty.scripted.clear();
+            empty.dialog.accept();
+            QCOMPARE(empty.dialog.result(), int(QDialog::Accepted));
+            QVERIFY(empty.scripted.messages.isEmpty());
+        }
+        Editor editor(QStringLiteral("7/b"));
+        const QString printed = capture_stdout([&] { editor.dialog.keep_plan_for_class(); });
+        QVERIFY(printed.contains(QStringLiteral("Der Sitzplan der Klasse 7/b wird nicht gespeichert")));
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.scripted.described(),
+                 QStringList{QStringLiteral(
+                     "warning|Sitzplan wird nicht gespeichert|Der Sitzplan der Klasse „7/b“ kann nicht automatisch "
+                     "gespeichert werden: Der Name der Klasse taugt nicht als Dateiname.\nDer Klassenname darf keinen "
+                     "Schrägstrich („/“ oder „\\“) enthalten.\n\nBeim Schließen des Editors ist der Sitzplan dann "
+                     "weg. Sichere ihn vorher mit „Sitzplan speichern…“ als Datei, oder gib der Klasse unter „Listen "
+                     "verwalten“ einen anderen Namen.")});
+        QCOMPARE(editor.scripted.messages[0].parent, &editor.dialog);
+
+        // "Nein" keeps the editor open with everything in it; "Ja" closes.
+        editor.scripted.clear();
+        editor.dialog.add_double_desk();
+        editor.dialog.desk_items()[0]->set_fixed_name(0, QStringLiteral("Ben"));
+        editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
+        editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Cem"));
+        editor.dialog.btn_add_rule->click();
+        int finished = 0;
+        connect(&editor.dialog, &QDialog::finished, [&] { ++finished; });
+        editor.scripted.queue_button(QMessageBox::No);
+        editor.dialog.reject();
+        QCOMPARE(finished, 0);
+        QCOMPARE(editor.dialog.desk_items().size(), 1);
+        QCOMPARE(editor.scripted.described(),
+                 QStringList{QStringLiteral(
+                     "question|Sitzplan geht verloren|Der Sitzplan der Klasse „7/b“ wird nicht automatisch "
+                     "gespeichert.\nDer Name der Klasse taugt nicht als Dateiname. Der Klassenname darf keinen "
+                     "Schrägstrich („/“ oder „\\“) enthalten.\n\nDas geht beim Schließen verloren:\n• 1 Tisch\n"
+                     "• 1 fester Platz\n• 1 Regel für Sitznachbarschaften\n\nTrotzdem schließen?\n\nMit „Nein“ "
+                     "bleibt der Editor offen, und du kannst den Sitzplan mit „Sitzplan speichern…“ als Datei "
+                     "sichern.")});
+        editor.scripted.queue_button(QMessageBox::Yes);
+        editor.dialog.reject();
+        QCOMPARE(finished, 1);
+        QVERIFY(!QFileInfo::exists(base.data(QStringLiteral("seating"))));
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    // Loading a plan over a room that holds something asks first, naming
+    // what goes; "Nein" changes nothing, "Ja" loads.
+    void loading_over_a_room_asks_first()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Raum 214.json"));
+        QVERIFY(write_bytes(path, "{\"desks\": [{\"type\": \"single\"}]}"));
+        Editor editor;
+        editor.dialog.add_double_desk();
+        editor.dialog.add_double_desk();
+        editor.dialog.desk_items()[0]->set_assigned_name(0, QStringLiteral("Cem"));
+        editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
+        editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Cem"));
+        editor.dialog.btn_add_rule->click();
+        const SeatingPlan before = editor.dialog.current_plan();
+        const QString question = QStringLiteral(
+            "question|Sitzplan laden|Der Sitzplan aus „Raum 214.json“ ersetzt alles, was jetzt im Raum steht.\n\n"
+            "Das geht dabei verloren:\n• 2 Tische\n• die gezogene Sitzordnung (1 Kind)\n"
+            "• 1 Regel für Sitznachbarschaften\n\nTrotzdem laden?");
+
+        editor.scripted.queue_open_file(path);
+        editor.scripted.queue_button(QMessageBox::No);
+        editor.dialog.act_load->trigger();
+        QCOMPARE(editor.scripted.described(), QStringList{question});
+        QCOMPARE(editor.scripted.messages[0].default_button, QMessageBox::No);
+        QCOMPARE(editor.dialog.current_plan().desks, before.desks);
+        QCOMPARE(editor.dialog.forbidden_pairs, before.forbidden_pairs);
+
+        editor.scripted.queue_open_file(path);
+        editor.scripted.queue_button(QMessageBox::Yes);
+        editor.dialog.act_load->trigger();
+        QCOMPARE(editor.dialog.desk_items().size(), 1);
+        QVERIFY(editor.dialog.forbidden_pairs.empty());
+        QCOMPARE(editor.scripted.messages.size(), 2);
         CHECK_SCRIPT(editor.scripted);
     }
 

@@ -78,6 +78,11 @@ int pixels_near(const QImage &image, const QColor &colour)
     return count;
 }
 
+PlanPageHeader header()
+{
+    return plan_page_header(QStringLiteral("7b"), QDate(2025, 3, 5));
+}
+
 DeskItem *add_desk(QGraphicsScene &scene, Desk desk, QPointF pos, const QString &left, const QString &right = {})
 {
     desk.pos = pos;
@@ -102,12 +107,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Sitzplan_7b.pdf"));
         QString error;
-        QVERIFY(!write_seating_pdf(scene, path, &error));
+        QVERIFY(!write_seating_pdf(scene, header(), path, &error));
         QCOMPARE(error, QStringLiteral("Die Szene enthält keine zeichnbaren Elemente."));
         QVERIFY(!QFileInfo::exists(path));
         // A failure leaves an earlier file whole.
         QVERIFY(write_bytes(path, "%PDF-alt"));
-        QVERIFY(!write_seating_pdf(scene, path, &error));
+        QVERIFY(!write_seating_pdf(scene, header(), path, &error));
         QCOMPARE(read_bytes(path), QByteArray("%PDF-alt"));
     }
 
@@ -117,35 +122,95 @@ private slots:
         add_desk(scene, make_single_desk(), {20, 20}, QStringLiteral("Anna"));
         QTemporaryDir dir;
         QString error;
-        QVERIFY(!write_seating_pdf(scene, dir.filePath(QStringLiteral("fehlt/plan.pdf")), &error));
+        QVERIFY(!write_seating_pdf(scene, header(), dir.filePath(QStringLiteral("fehlt/plan.pdf")), &error));
         QVERIFY2(error.startsWith(QStringLiteral("Der Ordner „")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fehlt"))));
     }
 
-    void one_wide_desk_starts_at_the_top()
+    // The page says what it is: "Sitzplan {class}", the date, teacher and
+    // school; below, the front of the room with the board, then the desks.
+    void header_and_board_above_the_desks()
     {
-        // A desk far wider than high fills the page's width; its height is
-        // small and stays at the top, not in the middle.
+        set_setting("teacher_name", "Frau Özdemir");
+        set_setting("school_name", "Grundschule <am> See");
         QGraphicsScene scene(0, 0, 800, 450);
-        Desk wide = make_desk(QStringLiteral("desk"), 2, 700, 40);
-        add_desk(scene, wide, {300, 300}, QStringLiteral("Anna"), QStringLiteral("Ben"));
+        add_desk(scene, make_double_desk(), {300, 200}, QStringLiteral("Anna"), QStringLiteral("Ben"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plan.pdf"));
+        const PlanPageHeader page = plan_page_header(QStringLiteral("7b & <i>c</i>"), QDate(2025, 3, 5));
+        QCOMPARE(page.title, QStringLiteral("Sitzplan 7b & <i>c</i>"));
+        QCOMPARE(page.date_line, QStringLiteral("Stand: 05.03.2025"));
+        QCOMPARE(page.details, (QStringList{"Lehrkraft: Frau Özdemir", "Schule: Grundschule <am> See"}));
         QString error;
-        QVERIFY2(write_seating_pdf(scene, path, &error), qPrintable(error));
+        QVERIFY2(write_seating_pdf(scene, page, path, &error), qPrintable(error));
         const PageInfo info = page_info(path);
         QCOMPARE(info.pages, 1);
         QVERIFY2(info.size.width() > info.size.height(), "landscape");
+
         const auto lines = pdf_lines(path);
         QVERIFY(lines);
-        QVERIFY(lines->join(u'\n').contains(QStringLiteral("Anna | Ben")));
+        QStringList filled;
+        for (const QString &line : *lines) {
+            if (!line.trimmed().isEmpty())
+                filled << line.simplified();
+        }
+        QVERIFY2(filled.size() >= 4, qPrintable(filled.join(u'\n')));
+        QCOMPARE(filled[0], QStringLiteral("Sitzplan 7b & <i>c</i> Stand: 05.03.2025"));
+        QCOMPARE(filled[1], QStringLiteral("Lehrkraft: Frau Özdemir Schule: Grundschule <am> See"));
+        QCOMPARE(filled[2], QStringLiteral("Tafel"));
+        QCOMPARE(filled[3], QStringLiteral("Anna Ben"));
+
+        // Each name in its own half of the desk, the board above them.
+        const auto title = word_box(path, QStringLiteral("Sitzplan"));
+        const auto board = word_box(path, QStringLiteral("Tafel"));
         const auto anna = word_box(path, QStringLiteral("Anna"));
-        QVERIFY(anna);
-        QVERIFY2(anna->center().y() < info.size.height() * 0.2, qPrintable(QString::number(anna->center().y())));
-        // The whole width is used: the label sits near the page's middle.
-        const auto bar = word_box(path, QStringLiteral("|"));
-        QVERIFY(bar);
-        QVERIFY(std::abs(bar->center().x() - info.size.width() / 2) < info.size.width() * 0.1);
+        const auto ben = word_box(path, QStringLiteral("Ben"));
+        QVERIFY(title && board && anna && ben);
+        QVERIFY(title->bottom() < board->top());
+        QVERIFY(board->bottom() < anna->top());
+        QVERIFY(anna->right() < ben->left());
+        QVERIFY(std::abs(anna->center().y() - ben->center().y()) < 1.0);
+        // Nothing is cut off at the bottom or the right.
+        QVERIFY(ben->right() < info.size.width());
+
+        // Without teacher and school there is no line for them.
+        set_setting("teacher_name", "");
+        set_setting("school_name", "");
+        QVERIFY(write_seating_pdf(scene, plan_page_header(QString()), path));
+        const auto plain = pdf_lines(path);
+        QVERIFY(plain);
+        const QString text = plain->join(u'\n');
+        QVERIFY(!text.contains(QStringLiteral("Lehrkraft")));
+        QVERIFY(!text.contains(QStringLiteral("Schule")));
+        QVERIFY(text.simplified().startsWith(QStringLiteral("Sitzplan Stand: ")));
+    }
+
+    // A name too long for its half is shortened with "…" on paper too and
+    // never runs into the neighbour's half.
+    void long_names_stay_in_their_half()
+    {
+        // Desks across the whole room: the page shows it at about its size.
+        QGraphicsScene scene(0, 0, 800, 450);
+        add_desk(scene, make_double_desk(), {20, 200}, QStringLiteral("Müller-Lüdenscheidt, Karl-Heinz"),
+                 QStringLiteral("Ben"));
+        add_desk(scene, make_double_desk(), {680, 380}, QStringLiteral("Cem"), QStringLiteral("Dora"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plan.pdf"));
+        QVERIFY(write_seating_pdf(scene, header(), path));
+        const auto lines = pdf_lines(path);
+        QVERIFY(lines);
+        QVERIFY2(lines->join(u'\n').contains(QStringLiteral("…")), qPrintable(lines->join(u'\n')));
+        const QString html = run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        const auto ben = word_box(path, QStringLiteral("Ben"));
+        QVERIFY(ben);
+        const QRegularExpression words(QStringLiteral("xMax=\"([\\d.]+)\"[^>]*>(Mül|Kar)"));
+        int seen = 0;
+        for (auto it = words.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            QVERIFY2(m.captured(1).toDouble() < ben->left(), qPrintable(m.captured(0)));
+            ++seen;
+        }
+        QCOMPARE(seen, 2);
     }
 
     void a_tall_plan_starts_at_the_left()
@@ -155,7 +220,7 @@ private slots:
         add_desk(scene, make_double_desk(), {0, 1500}, QStringLiteral("Cem"), QStringLiteral("Dora"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plan.pdf"));
-        QVERIFY(write_seating_pdf(scene, path));
+        QVERIFY(write_seating_pdf(scene, header(), path));
         const PageInfo info = page_info(path);
         const auto cem = word_box(path, QStringLiteral("Cem"));
         QVERIFY(cem);
@@ -175,7 +240,7 @@ private slots:
         outside->setRotation(45);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Sitzplan_7b.pdf"));
-        QVERIFY(write_seating_pdf(scene, path));
+        QVERIFY(write_seating_pdf(scene, header(), path));
         const PageInfo info = page_info(path);
         QCOMPARE(info.pages, 1);
         QVERIFY(info.size.width() > info.size.height());
@@ -199,16 +264,29 @@ private slots:
         QTemporaryDir dir;
         const QString selected = dir.filePath(QStringLiteral("selected.pdf"));
         const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
-        QVERIFY(write_seating_pdf(scene, selected));
+        QVERIFY(write_seating_pdf(scene, header(), selected));
         desk->setSelected(false);
-        QVERIFY(write_seating_pdf(scene, plain));
+        QVERIFY(write_seating_pdf(scene, header(), plain));
         const QColor green(QStringLiteral("#22c55e"));
         QVERIFY(pixels_near(rendered_page(selected), green) > 50);
         QCOMPARE(pixels_near(rendered_page(plain), green), 0);
-        // Nothing but the desk is drawn: the page corners stay white.
+        // Nothing but the header, the board and the desk is drawn: the page
+        // corners stay white.
         const QImage page = rendered_page(plain);
         QCOMPARE(page.pixelColor(page.width() - 3, page.height() - 3), QColor(Qt::white));
+
+        // A permanently free seat is hatched on paper as on screen.
+        const QColor hatch(QStringLiteral("#9e9e9e"));
+        const int before = pixels_near(page, hatch);
+        desk->set_blocked(1, true);
+        QVERIFY(write_seating_pdf(scene, header(), plain));
+        QVERIFY2(pixels_near(rendered_page(plain), hatch) > before + 20,
+                 qPrintable(QStringLiteral("%1 / %2").arg(before).arg(pixels_near(rendered_page(plain), hatch))));
     }
+
+private:
+    // Teacher and school come from the settings of this base folder.
+    TempBase base_;
 };
 
 QTEST_MAIN(TestSeatingPlanPdf)

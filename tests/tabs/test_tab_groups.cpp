@@ -496,15 +496,15 @@ private slots:
         QTest::newRow("saved") << QStringLiteral("gruppen.pdf")
                                << QStringLiteral(
                                       "information|Export erfolgreich|Die Gruppen wurden als PDF gespeichert:\n{path}");
-        QTest::newRow("name without .pdf is used as given")
+        QTest::newRow("name without .pdf gets the ending")
             << QStringLiteral("gruppen")
             << QStringLiteral("information|Export erfolgreich|Die Gruppen wurden als "
-                              "PDF gespeichert:\n{path}");
+                              "PDF gespeichert:\n{path}.pdf");
         QTest::newRow("missing folder")
             << QStringLiteral("fehlt/gruppen.pdf")
             << QStringLiteral("critical|Fehler beim PDF-Export|Die PDF-Datei konnte nicht erstellt werden:\n{error}");
         QTest::newRow("target is a folder")
-            << QStringLiteral("ordner")
+            << QStringLiteral("ordner.pdf")
             << QStringLiteral("critical|Fehler beim PDF-Export|Die PDF-Datei konnte nicht erstellt werden:\n{error}");
     }
     void export_outcomes()
@@ -513,7 +513,7 @@ private slots:
         QFETCH(QString, expected);
         ScriptedDialogs dialogs;
         Harness h({{QStringLiteral("7b"), named_class(5)}});
-        QVERIFY(QDir().mkpath(h.base.path() + QStringLiteral("/ordner")));
+        QVERIFY(QDir().mkpath(h.base.path() + QStringLiteral("/ordner.pdf")));
         h.tab->btn_build->click();
         const QStringList entries = h.entries();
         const GroupList groups = h.tab->last_groups;
@@ -540,7 +540,8 @@ private slots:
             QVERIFY(!QFileInfo(path).isFile());
         } else {
             QCOMPARE(seen, QStringList{QString(expected).replace(QStringLiteral("{path}"), path)});
-            QVERIFY(read_bytes(path).startsWith("%PDF-"));
+            // The file the message names.
+            QVERIFY(read_bytes(seen.first().section(u'\n', 1)).startsWith("%PDF-"));
         }
         for (const dialogs::Message &m : dialogs.messages)
             QCOMPARE(m.parent, h.tab.operator->());

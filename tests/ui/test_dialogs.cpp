@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -177,6 +178,109 @@ private slots:
                  qPrintable(label_text));
         QVERIFY(!external);
         QCOMPARE(opener.opened, (QList<QUrl>{web, mail}));
+    }
+
+    // Every save dialog of the program gives its file the chosen filter's
+    // ending when the name typed has none; names with an ending stay as typed.
+    void save_names_get_the_filter_ending_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen_filter"); // "" = the first entry, as the dialog opens
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<QString>("written");
+        const QString plans = QStringLiteral("Sitzplan-Dateien (*.json);;Alle Dateien (*.*)");
+        const QString pdfs = QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*.*)");
+        QTest::newRow("plan without ending") << "Raum 214 – 7c" << "" << plans << "Raum 214 – 7c.json";
+        QTest::newRow("ending not doubled") << "Raum 214 – 7c.json" << "" << plans << "Raum 214 – 7c.json";
+        QTest::newRow("ending in capitals") << "PLAN.JSON" << "" << plans << "PLAN.JSON";
+        QTest::newRow("another ending kept as typed") << "plan.txt" << "" << plans << "plan.txt";
+        QTest::newRow("class name with a dot") << "Sitzplan_5.2" << "" << pdfs << "Sitzplan_5.2.pdf";
+        QTest::newRow("dot in the folder only") << "ordner.v2/plan" << "" << plans << "ordner.v2/plan.json";
+        QTest::newRow("all files chosen: still a PDF") << "Verlauf" << "Alle Dateien (*.*)" << pdfs << "Verlauf.pdf";
+        QTest::newRow("second filter chosen")
+            << "Verlauf" << "Textdateien (*.txt)" << "PDF-Dateien (*.pdf);;Textdateien (*.txt)" << "Verlauf.txt";
+        QTest::newRow("only pdf offered") << "Dienstplan" << "" << "PDF Dateien (*.pdf)" << "Dienstplan.pdf";
+        QTest::newRow("no filter, no ending") << "notiz" << "" << "" << "notiz";
+    }
+    void save_names_get_the_filter_ending()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen_filter);
+        QFETCH(QString, filters);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("ordner.v2"))));
+        ScriptedDialogs dialogs;
+        dialogs.queue_save_file(folder.filePath(typed), chosen_filter);
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Speichern"), QString(), filters),
+                 folder.filePath(written));
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // The file dialog asked about the name as typed; a file that only the
+    // appended ending names is asked about before it is replaced.
+    void an_existing_file_under_the_appended_name_is_asked_about()
+    {
+        QTemporaryDir folder;
+        const QString existing = folder.filePath(QStringLiteral("plan.json"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString filters = QStringLiteral("Sitzplan-Dateien (*.json);;Alle Dateien (*.*)");
+        const QString question = QStringLiteral(
+            "question|Sitzplan speichern|Die Datei „plan.json“ gibt es in diesem Ordner schon.\nSoll sie ersetzt werden?");
+
+        // "Nein": the dialog comes again, offering the name with its ending.
+        ScriptedDialogs dialogs;
+        dialogs.queue_save_file(folder.filePath(QStringLiteral("plan")));
+        dialogs.queue_button(QMessageBox::No);
+        dialogs.queue_save_file(folder.filePath(QStringLiteral("neu")));
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Sitzplan speichern"), QString(), filters),
+                 folder.filePath(QStringLiteral("neu.json")));
+        QCOMPARE(dialogs.described(), QStringList{question});
+        QCOMPARE(dialogs.messages[0].default_button, QMessageBox::No);
+        QCOMPARE(dialogs.save_requests.size(), 2);
+        QCOMPARE(dialogs.save_requests[1].proposed, existing);
+
+        // "Nein", then cancel: nothing chosen.
+        dialogs.clear();
+        dialogs.queue_save_file(folder.filePath(QStringLiteral("plan")));
+        dialogs.queue_button(QMessageBox::No);
+        dialogs.queue_save_file(QString());
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Sitzplan speichern"), QString(), filters),
+                 QString());
+
+        // "Ja": replaced.
+        dialogs.clear();
+        dialogs.queue_save_file(folder.filePath(QStringLiteral("plan")));
+        dialogs.queue_button(QMessageBox::Yes);
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Sitzplan speichern"), QString(), filters),
+                 existing);
+
+        // Typed with its ending: the dialog has asked already.
+        dialogs.clear();
+        dialogs.queue_save_file(existing);
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Sitzplan speichern"), QString(), filters),
+                 existing);
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // The real save dialog hands back the filter the teacher chose.
+    void qt_save_dialog_reports_the_chosen_filter()
+    {
+        QTemporaryDir folder;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectNameFilter(QStringLiteral("Textdateien (*.txt)"));
+            dialog->selectFile(folder.filePath(QStringLiteral("bericht")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QCOMPARE(dialogs::get_save_file_name(nullptr, QStringLiteral("Verlauf als Text speichern"), QString(),
+                                             QStringLiteral("PDF-Dateien (*.pdf);;Textdateien (*.txt)")),
+                 folder.filePath(QStringLiteral("bericht.txt")));
     }
 
     // The real input box is wide enough for its title beside the title bar

@@ -2,11 +2,10 @@
 
 #include "tabs/seating/seating_canvas_dialog.h"
 
-#include <QFontMetrics>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsSimpleTextItem>
 #include <QMenu>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,22 +51,6 @@ DeskLook desk_look(const Desk &desk, bool selected, int blink_stage, bool glow_a
     return look;
 }
 
-qreal fitted_label_point_size(const QString &text, const QFont &font, const QSizeF &area)
-{
-    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
-    if (text.isEmpty())
-        return size;
-    QFont probe = font;
-    while (size >= MIN_LABEL_POINT_SIZE) {
-        probe.setPointSizeF(size);
-        const QRect bounds = QFontMetrics(probe).boundingRect(text);
-        if (bounds.width() <= area.width() && bounds.height() <= area.height())
-            break;
-        size -= 0.5;
-    }
-    return std::max(size, MIN_LABEL_POINT_SIZE);
-}
-
 DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
     : DeskItem(canvas_in, make_desk(kind, seat_count, width, height))
 {}
@@ -87,8 +70,6 @@ DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const Desk &desk)
         if (seat.blocked)
             seat.fixed_name.clear();
     }
-    text_item = new QGraphicsSimpleTextItem(this);
-    _apply_label_colour();
     _refresh_label();
 }
 
@@ -98,6 +79,18 @@ Desk DeskItem::desk() const
     out.pos = pos();
     out.rotation = rotation();
     return out;
+}
+
+void DeskItem::set_desk(const Desk &desk)
+{
+    if (desk.size != desk_.size)
+        prepareGeometryChange();
+    desk_ = desk;
+    desk_.pos = QPointF();
+    desk_.rotation = 0.0;
+    setPos(desk.pos);
+    setRotation(desk.rotation);
+    _refresh_label();
 }
 
 void DeskItem::set_fixed_name(int seat, const QString &name)
@@ -132,6 +125,15 @@ void DeskItem::set_seat(int seat, const Seat &state)
     _refresh_label();
 }
 
+void DeskItem::set_label_range(qreal min_pixels, qreal max_pixels)
+{
+    if (min_pixels == label_minimum_ && max_pixels == label_maximum_)
+        return;
+    label_minimum_ = min_pixels;
+    label_maximum_ = max_pixels;
+    _refresh_label();
+}
+
 void DeskItem::set_only_one_seat(bool on)
 {
     desk_.only_one_seat = on;
@@ -148,7 +150,6 @@ void DeskItem::clear_assigned()
 void DeskItem::set_blink_stage(int stage)
 {
     blink_stage_ = stage;
-    _apply_label_colour();
     update();
 }
 
@@ -158,42 +159,21 @@ void DeskItem::set_glow(bool on)
     update();
 }
 
-void DeskItem::_apply_label_colour()
-{
-    // While blinking the names are drawn fully transparent.
-    text_item->setBrush(blink_stage_ == 0 ? QColor(Qt::black) : QColor(0, 0, 0, 0));
-}
-
 void DeskItem::_refresh_label()
 {
-    text_item->setText(desk_label(desk_));
-    _fit_text_to_rect();
-    _update_text_pos();
+    // Fitted here, not while painting: the names change far less often
+    // than the desk is drawn.
+    labels_ = desk_seat_labels(desk_, rect(), label_font_, label_minimum_, label_maximum_);
+    const QString tip = desk_tooltip(desk_);
+    // Tooltips guess rich text; names are shown as they are.
+    setToolTip(tip.isEmpty() ? QString()
+                             : QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                   .arg(tip.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
     // The fill follows the names.
     update();
-}
-
-void DeskItem::_fit_text_to_rect()
-{
-    const QString text = text_item->text();
-    if (text.isEmpty())
-        return;
-    const QSizeF area(rect().width() - 12.0, rect().height() - 8.0);
-    QFont font = text_item->font();
-    const qreal size = fitted_label_point_size(text, font, area);
-    // Only ever shrinks: the search starts at the current size.
-    if (size != font.pointSizeF()) {
-        font.setPointSizeF(size);
-        text_item->setFont(font);
-    }
-}
-
-void DeskItem::_update_text_pos()
-{
-    const QRectF body = rect();
-    const QRectF label = text_item->boundingRect();
-    text_item->setPos(body.left() + (body.width() - label.width()) / 2.0,
-                      body.top() + (body.height() - label.height()) / 2.0);
+    // One desk's names may change the size of every name in the room.
+    if (canvas)
+        canvas->_labels_changed();
 }
 
 QVariant DeskItem::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -234,6 +214,15 @@ void DeskItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->restore();
     }
 
+    const QList<QRectF> areas = seat_areas(rect(), seat_count());
+    if (look.names_visible) {
+        for (int seat = 0; seat < seat_count(); ++seat) {
+            if (desk_.seats[seat].blocked)
+                draw_free_seat(painter, areas[seat], body, DESK_CORNER_RADIUS);
+        }
+        draw_seat_dividers(painter, areas);
+    }
+
     painter->setBrush(Qt::NoBrush);
     if (look.glow) {
         painter->setPen(QPen(QColor(QStringLiteral("#80DEEA")), 3.0));
@@ -241,7 +230,21 @@ void DeskItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     }
     painter->setPen(QPen(look.outline, look.outline_width));
     painter->drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+
+    // While blinking the names stay hidden.
+    if (look.names_visible) {
+        painter->setPen(Qt::black);
+        draw_seat_labels(painter, areas, labels_, label_font_);
+    }
     painter->restore();
+}
+
+void DeskItem::change(const QString &step, const std::function<void()> &fn)
+{
+    if (canvas)
+        canvas->record_change(step, fn);
+    else
+        fn();
 }
 
 void DeskItem::fill_context_menu(QMenu *menu)
@@ -253,7 +256,8 @@ void DeskItem::fill_context_menu(QMenu *menu)
     });
     if (seat_count() == 2) {
         QAction *neighbour = menu->addAction(QStringLiteral("Nebenplatz freilassen (2er-Tisch)"));
-        QObject::connect(neighbour, &QAction::triggered, menu, [this] { toggle_only_one_seat(); });
+        QObject::connect(neighbour, &QAction::triggered, menu,
+                         [this] { change(QStringLiteral("Nebenplatz freilassen"), [this] { toggle_only_one_seat(); }); });
     }
     QAction *blocked = menu->addAction(QStringLiteral("Plätze dauerhaft frei lassen…"));
     QObject::connect(blocked, &QAction::triggered, menu, [this] {
@@ -261,7 +265,17 @@ void DeskItem::fill_context_menu(QMenu *menu)
             canvas->edit_blocked_seats_for_desk(this);
     });
     QAction *clear = menu->addAction(QStringLiteral("Zufallszuweisungen für diesen Tisch löschen"));
-    QObject::connect(clear, &QAction::triggered, menu, [this] { clear_assigned(); });
+    QObject::connect(clear, &QAction::triggered, menu, [this] {
+        change(QStringLiteral("Zufallszuweisungen löschen"), [this] { clear_assigned(); });
+    });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(QStringLiteral("Tisch entfernen"));
+    QObject::connect(remove, &QAction::triggered, menu, [this] {
+        // The desk goes once its menu has closed: it must not be deleted
+        // while its own event is still being handled.
+        if (canvas)
+            QTimer::singleShot(0, canvas, [editor = canvas, desk_id = id] { editor->remove_desk(desk_id); });
+    });
 }
 
 void DeskItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)

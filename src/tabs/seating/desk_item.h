@@ -1,12 +1,13 @@
 #pragma once
 
+#include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seating_plan.h"
 
 #include <QColor>
 #include <QFont>
 #include <QGraphicsItem>
+#include <functional>
 
-class QGraphicsSimpleTextItem;
 class QMenu;
 class SeatingCanvasDialog;
 
@@ -27,15 +28,9 @@ inline constexpr int BLINK_STAGE_COUNT = 3;
 
 DeskLook desk_look(const Desk &desk, bool selected, int blink_stage, bool glow_active);
 
-// The label's point size: starting at the font's size (10 pt if it reports
-// none), lowered in steps of 0.5 pt until the text fits into `area`, but
-// never below 6 pt. An empty text keeps the size.
-qreal fitted_label_point_size(const QString &text, const QFont &font, const QSizeF &area);
-inline constexpr qreal MIN_LABEL_POINT_SIZE = 6.0;
-
 // One single or double desk of the seating editor. Holds its seats as plain
-// data (a Desk) and shows them as one centred line; position and rotation
-// are the item's own.
+// data (a Desk) and shows each seat's name in that seat's part of the desk;
+// position and rotation are the item's own.
 class DeskItem : public QGraphicsItem
 {
 public:
@@ -51,8 +46,9 @@ public:
     // The editor the context menu works with; may be null (then its dialog
     // entries do nothing).
     SeatingCanvasDialog *canvas = nullptr;
-    // The label line, a child item.
-    QGraphicsSimpleTextItem *text_item = nullptr;
+    // Tells the desks of one editor apart across undo and redo; 0 until the
+    // editor gives one.
+    int id = 0;
 
     const QString &kind() const { return desk_.kind; }
     int seat_count() const { return desk_.seat_count(); }
@@ -67,6 +63,20 @@ public:
     bool glow_active() const { return glow_active_; }
     // The plain data of this desk, with its current position and rotation.
     Desk desk() const;
+    // Takes over everything of `desk`: kind, seats, size, flag, position
+    // and rotation.
+    void set_desk(const Desk &desk);
+    // The desk's names on one line, seats joined by " | ".
+    QString label() const { return desk_label(desk_); }
+    // What each seat shows, as drawn.
+    const QList<SeatLabel> &seat_labels() const { return labels_; }
+    // The tooltip as plain text: every seat with its whole name.
+    QString tooltip_text() const { return desk_tooltip(desk_); }
+    // The sizes the names may take, in scene units (see fit_seat_label);
+    // the editor gives all desks of a room one size.
+    qreal label_minimum() const { return label_minimum_; }
+    qreal label_maximum() const { return label_maximum_; }
+    void set_label_range(qreal min_pixels, qreal max_pixels);
 
     // The setters ignore seat indices outside the desk.
     void set_fixed_name(int seat, const QString &name);
@@ -84,6 +94,8 @@ public:
 
     // The desk's context menu entries, connected to their actions.
     void fill_context_menu(QMenu *menu);
+    // Runs a change of this desk as one step the editor can undo.
+    void change(const QString &step, const std::function<void()> &fn);
 
     void _refresh_label();
 
@@ -98,11 +110,11 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    void _fit_text_to_rect();
-    void _update_text_pos();
-    void _apply_label_colour();
-
     Desk desk_; // pos and rotation live in the item itself
+    QList<SeatLabel> labels_;
+    QFont label_font_;
+    qreal label_minimum_ = LABEL_MIN_PIXELS;
+    qreal label_maximum_ = LABEL_MAX_PIXELS;
     int blink_stage_ = 0;
     bool glow_active_ = false;
     bool open_fixed_on_release_ = false;

@@ -1,6 +1,9 @@
 #include "tabs/seating/room_view.h"
 
+#include "tabs/seating/room_drawing.h"
+
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 RoomView::RoomView(QGraphicsScene *scene, QWidget *parent)
@@ -22,6 +25,7 @@ void RoomView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(room);
     painter->restore();
+    draw_board_bar(painter, board_bar_rect(room));
 }
 
 void RoomView::keyPressEvent(QKeyEvent *event)
@@ -38,4 +42,18 @@ void RoomView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     emit resized();
+}
+
+void RoomView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit drag_started();
+    QGraphicsView::mousePressEvent(event);
+}
+
+void RoomView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit drag_finished();
+    QGraphicsView::mouseReleaseEvent(event);
 }

@@ -477,11 +477,15 @@ private:
     bool out_of_work_ = false;
 };
 
+// Names are joined with "; ": "Kaiser, Theo; Köhler, Malte" stays readable
+// where ", " would not.
+const QString NAME_SEPARATOR = QStringLiteral("; ");
+
 QString joined_names(const QStringList &names, const QString &last_separator)
 {
     if (names.size() <= 1)
         return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + last_separator + names.last();
+    return names.mid(0, names.size() - 1).join(NAME_SEPARATOR) + last_separator + names.last();
 }
 
 QString quoted_rules(const QList<SeatPair> &pairs)
@@ -505,13 +509,14 @@ QString unseated_details(const Board &board, const QStringList &pupils, const st
     QStringList names;
     for (const int pupil : left_out)
         names << pupils[pupil];
-    lines << QStringLiteral("Nicht gesetzt: %1.").arg(names.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Nicht gesetzt: %1.").arg(names.join(NAME_SEPARATOR));
     if (pool_size > seat_count) {
         lines << (seat_count == 1
-                      ? QStringLiteral("Es gibt nur einen freien Platz für %1 Kinder ohne festen Platz.").arg(pool_size)
-                      : QStringLiteral("Es gibt nur %1 freie Plätze für %2 Kinder ohne festen Platz.")
+                      ? QStringLiteral("Es gibt nur einen freien Platz für %1 ohne festen Platz.")
+                            .arg(children_text(pool_size))
+                      : QStringLiteral("Es gibt nur %1 freie Plätze für %2 ohne festen Platz.")
                             .arg(seat_count)
-                            .arg(pool_size));
+                            .arg(children_text(pool_size)));
     }
     if (!empty_seats.isEmpty()) {
         QStringList explained;
@@ -554,7 +559,9 @@ QString unseated_details(const Board &board, const QStringList &pupils, const st
             lines << QStringLiteral("Für %1 bleibt kein Platz: %2 (%3).")
                          .arg(name, where.arg(joined_names(blockers, QStringLiteral(" oder "))), quoted_rules(rules));
         }
-        if (skipped > 0)
+        if (skipped == 1)
+            lines << QStringLiteral("Für 1 weiteres Kind gilt dasselbe.");
+        else if (skipped > 1)
             lines << QStringLiteral("Für %1 weitere Kinder gilt dasselbe.").arg(skipped);
         if (search.bound_hit)
             lines << QStringLiteral("Eine Verteilung, die mehr Kinder unterbringt, wurde in der vorgesehenen Zeit "
@@ -566,6 +573,11 @@ QString unseated_details(const Board &board, const QStringList &pupils, const st
 }
 
 } // namespace
+
+QString children_text(int count)
+{
+    return count == 1 ? QStringLiteral("1 Kind") : QStringLiteral("%1 Kinder").arg(count);
+}
 
 SeatingDraw draw_seating(const QList<Desk> &desks, const ForbiddenPairs &rules, const QStringList &pupils,
                          SeatingRng &rng, const DrawOptions &options)

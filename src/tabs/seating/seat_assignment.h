@@ -20,6 +20,9 @@ using SeatingRng = std::mt19937_64;
 // system's random source.
 SeatingRng new_seating_generator();
 
+// "1 Kind" or "{n} Kinder": counts of children in the reports.
+QString children_text(int count);
+
 // One place to sit: index into the desk list and seat index on that desk.
 struct SeatRef
 {

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +40,90 @@ ScreenFit fit_dialog_to_screen(const QSize &current, const QSize &minimum, const
     return fit;
 }
 
+DrawnSeating drawn_seating(const RoomState &state)
+{
+    DrawnSeating drawn;
+    for (qsizetype d = 0; d < state.desks.size(); ++d) {
+        const Desk &desk = state.desks[d];
+        for (int seat = 0; seat < desk.seat_count(); ++seat) {
+            const Seat &s = desk.seats[seat];
+            if (!s.blocked && s.fixed_name.isEmpty() && !s.assigned_name.isEmpty())
+                drawn[{state.ids.value(d), seat}] = s.assigned_name;
+        }
+    }
+    return drawn;
+}
+
+QStringList room_content_lines(const SeatingPlan &plan, bool with_rules)
+{
+    int desks = int(plan.desks.size()), fixed = 0, free = 0, drawn = 0;
+    for (const Desk &desk : plan.desks) {
+        for (const Seat &seat : desk.seats) {
+            if (seat.blocked)
+                ++free;
+            else if (!seat.fixed_name.isEmpty())
+                ++fixed;
+            else if (!seat.assigned_name.isEmpty())
+                ++drawn;
+        }
+    }
+    QStringList lines;
+    auto counted = [&lines](int n, const char *one, const char *many) {
+        if (n == 1)
+            lines << QString::fromUtf8(one);
+        else if (n > 1)
+            lines << QString::fromUtf8(many).arg(n);
+    };
+    counted(desks, "1 Tisch", "%1 Tische");
+    counted(fixed, "1 fester Platz", "%1 feste Plätze");
+    counted(free, "1 dauerhaft freier Platz", "%1 dauerhaft freie Plätze");
+    if (drawn > 0)
+        lines << QStringLiteral("die gezogene Sitzordnung (%1)").arg(children_text(drawn));
+    if (with_rules)
+        counted(int(plan.forbidden_pairs.size()), "1 Regel für Sitznachbarschaften", "%1 Regeln für Sitznachbarschaften");
+    return lines;
+}
+
+namespace {
+
+// One step of the undo history: the room before and after it.
+class RoomStep : public QUndoCommand
+{
+public:
+    RoomStep(SeatingCanvasDialog *editor, const QString &text, RoomState before, RoomState after)
+        : QUndoCommand(text)
+        , editor_(editor)
+        , before_(std::move(before))
+        , after_(std::move(after))
+    {}
+
+    void undo() override { editor_->apply_room_state(before_); }
+    void redo() override
+    {
+        // The change has been made already when the step is recorded.
+        if (done_) {
+            done_ = false;
+            return;
+        }
+        editor_->apply_room_state(after_);
+    }
+
+private:
+    SeatingCanvasDialog *editor_;
+    RoomState before_, after_;
+    bool done_ = true;
+};
+
+QString bullet_list(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        out << QStringLiteral("• ") + line;
+    return out.join(u'\n');
+}
+
+} // namespace
+
 SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const StudentList &students_in,
                                          StudentFormatter formatter, QWidget *parent)
     : QDialog(parent)
@@ -44,8 +131,9 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     , students(students_in)
     , format_student(std::move(formatter))
 {
-    for (const Student &student : students)
-        name_to_student.insert(format_student(student), student);
+    pupil_names = PupilNames(class_name, students, format_student);
+    for (int i = 0; i < students.size(); ++i)
+        name_to_student.insert(pupil_names.current()[i], students[i]);
 
     setWindowTitle(QStringLiteral("Sitzplan – visueller Editor (%1)").arg(class_name));
     resize(900, 700);
@@ -111,6 +199,20 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     act_save = more_menu->addAction(QStringLiteral("Sitzplan speichern…"));
     act_load = more_menu->addAction(QStringLiteral("Sitzplan laden…"));
     act_print = more_menu->addAction(QStringLiteral("Sitzplan als PDF speichern…"));
+    more_menu->addSeparator();
+    undo_stack = new QUndoStack(this);
+    undo_stack->setUndoLimit(UNDO_STEPS);
+    act_undo = more_menu->addAction(QStringLiteral("Rückgängig"));
+    act_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    act_redo = more_menu->addAction(QStringLiteral("Wiederholen"));
+    act_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction *action : {act_undo, act_redo}) {
+        action->setEnabled(false);
+        // The shortcuts work in the whole editor, not only in the open menu.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    more_menu->setToolTipsVisible(true);
     btn_more->setMenu(more_menu);
     for (QPushButton *button : {btn_assign, btn_close, btn_more})
         button_row->addWidget(button);
@@ -132,6 +234,30 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
     connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
     connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
+    connect(act_undo, &QAction::triggered, this, &SeatingCanvasDialog::undo);
+    connect(act_redo, &QAction::triggered, this, &SeatingCanvasDialog::redo);
+    connect(undo_stack, &QUndoStack::canUndoChanged, act_undo, &QAction::setEnabled);
+    connect(undo_stack, &QUndoStack::canRedoChanged, act_redo, &QAction::setEnabled);
+    connect(undo_stack, &QUndoStack::undoTextChanged, act_undo,
+            [this](const QString &step) { act_undo->setToolTip(QStringLiteral("Rückgängig: ") + step); });
+    connect(undo_stack, &QUndoStack::redoTextChanged, act_redo,
+            [this](const QString &step) { act_redo->setToolTip(QStringLiteral("Wiederholen: ") + step); });
+    connect(view, &RoomView::drag_started, this, [this] { drag_start_ = room_state(); });
+    connect(view, &RoomView::drag_finished, this, [this] {
+        if (!drag_start_)
+            return;
+        const RoomState before = *drag_start_;
+        drag_start_.reset();
+        RoomState after = room_state();
+        if (after == before)
+            return;
+        int moved = 0;
+        for (qsizetype i = 0; i < after.desks.size() && i < before.desks.size(); ++i)
+            moved += after.desks[i].pos != before.desks[i].pos;
+        undo_stack->push(new RoomStep(
+            this, moved == 1 ? QStringLiteral("Tisch verschieben") : QStringLiteral("Tische verschieben"), before,
+            std::move(after)));
+    });
     connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
     // The zoom depends on the view's size only; refitting on every resize
     // keeps the whole room in sight when the rule list appears or the
@@ -171,16 +297,21 @@ void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
     combo_child_b = new QComboBox(box);
     row->addWidget(combo_child_b, 1);
     row->addWidget(new QLabel(QStringLiteral("sitzen."), box));
+    // The buttons stand beside what they act on, so the room keeps the
+    // height of the window (names on the desks stay large on small screens).
+    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
+    row->addWidget(btn_add_rule);
     box_layout->addLayout(row);
 
-    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
-    box_layout->addWidget(btn_add_rule);
+    auto *rules_row = new QHBoxLayout;
     list_rules = new QListWidget(box);
     list_rules->setMaximumHeight(90);
     list_rules->setVisible(false);
-    box_layout->addWidget(list_rules);
+    rules_row->addWidget(list_rules, 1);
     btn_remove_rule = new QPushButton(QStringLiteral("Ausgewählte Regel entfernen"), box);
-    box_layout->addWidget(btn_remove_rule);
+    btn_remove_rule->setVisible(false);
+    rules_row->addWidget(btn_remove_rule, 0, Qt::AlignTop);
+    box_layout->addLayout(rules_row);
 
     layout->addWidget(box);
     connect(btn_add_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_add_forbidden_pair);
@@ -189,10 +320,7 @@ void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
 
 void SeatingCanvasDialog::_rebuild_forbidden_names()
 {
-    QStringList names;
-    for (const Student &student : students)
-        names.append(format_student(student));
-    names = chooser_names(names);
+    const QStringList names = chooser_names(pupil_names.current());
     for (QComboBox *combo : {combo_child_a, combo_child_b}) {
         combo->clear();
         combo->addItems(names);
@@ -216,8 +344,10 @@ void SeatingCanvasDialog::_add_forbidden_pair()
     case RuleCheck::New:
         break;
     }
-    forbidden_pairs.insert(normalize_pair(a, b));
-    _refresh_rules_display();
+    record_change(QStringLiteral("Regel hinzufügen"), [&] {
+        forbidden_pairs.insert(normalize_pair(a, b));
+        _refresh_rules_display();
+    });
 }
 
 void SeatingCanvasDialog::_remove_forbidden_pair()
@@ -225,9 +355,12 @@ void SeatingCanvasDialog::_remove_forbidden_pair()
     const QListWidgetItem *current = list_rules->currentItem();
     if (!current)
         return;
-    if (const auto pair = pair_from_rule_line(current->text()))
-        forbidden_pairs.erase(*pair);
-    _refresh_rules_display();
+    const auto pair = pair_from_rule_line(current->text());
+    record_change(QStringLiteral("Regel entfernen"), [&] {
+        if (pair)
+            forbidden_pairs.erase(*pair);
+        _refresh_rules_display();
+    });
 }
 
 void SeatingCanvasDialog::_refresh_rules_display()
@@ -235,6 +368,12 @@ void SeatingCanvasDialog::_refresh_rules_display()
     list_rules->clear();
     list_rules->addItems(rule_lines(forbidden_pairs));
     list_rules->setVisible(list_rules->count() > 0);
+    btn_remove_rule->setVisible(list_rules->count() > 0);
+    // As high as its lines, up to 90 pixels.
+    if (list_rules->count() > 0) {
+        const int rows = list_rules->sizeHintForRow(0) * list_rules->count() + 2 * list_rules->frameWidth();
+        list_rules->setFixedHeight(std::min(90, std::max(rows, btn_remove_rule->sizeHint().height())));
+    }
 }
 
 void SeatingCanvasDialog::edit_fixed_seats_for_desk(DeskItem *desk)
@@ -246,18 +385,21 @@ void SeatingCanvasDialog::edit_fixed_for_desk(DeskItem *desk)
 {
     if (!desk)
         return;
+    refresh_display_names();
     const QStringList choices = fixed_seat_choices(name_to_student.keys());
     const int count = desk->seat_count();
-    for (int seat = 0; seat < count; ++seat) {
-        const std::optional<QString> choice =
-            dialogs::get_item(this, QStringLiteral("Fester Platz"), fixed_seat_prompt(count, seat), choices,
-                              fixed_seat_preselection(desk->seats().at(seat), choices));
-        // A cancel ends the sequence; earlier seats keep their answers.
-        if (!choice)
-            break;
-        desk->set_seat(seat, seat_after_fixed_choice(desk->seats().at(seat), *choice));
-    }
-    desk->_refresh_label();
+    record_change(QStringLiteral("Feste Plätze ändern"), [&] {
+        for (int seat = 0; seat < count; ++seat) {
+            const std::optional<QString> choice =
+                dialogs::get_item(this, QStringLiteral("Fester Platz"), fixed_seat_prompt(count, seat), choices,
+                                  fixed_seat_preselection(desk->seats().at(seat), choices));
+            // A cancel ends the sequence; earlier seats keep their answers.
+            if (!choice)
+                break;
+            desk->set_seat(seat, seat_after_fixed_choice(desk->seats().at(seat), *choice));
+        }
+        desk->_refresh_label();
+    });
 }
 
 void SeatingCanvasDialog::edit_blocked_seats_for_desk(DeskItem *desk)
@@ -271,9 +413,11 @@ void SeatingCanvasDialog::edit_blocked_seats_for_desk(DeskItem *desk)
     if (blocked_seats_runner(dialog) != QDialog::Accepted)
         return;
     const QList<bool> chosen = dialog.blocked();
-    for (int seat = 0; seat < desk->seat_count() && seat < chosen.size(); ++seat)
-        desk->set_seat(seat, seat_with_blocked(desk->seats().at(seat), chosen[seat]));
-    desk->_refresh_label();
+    record_change(QStringLiteral("Plätze frei lassen"), [&] {
+        for (int seat = 0; seat < desk->seat_count() && seat < chosen.size(); ++seat)
+            desk->set_seat(seat, seat_with_blocked(desk->seats().at(seat), chosen[seat]));
+        desk->_refresh_label();
+    });
 }
 
 QList<DeskItem *> SeatingCanvasDialog::desk_items() const
@@ -298,9 +442,174 @@ SeatingPlan SeatingCanvasDialog::current_plan() const
 
 DeskItem *SeatingCanvasDialog::add_desk(const Desk &desk)
 {
+    return _add_desk_item(desk, next_desk_id_++);
+}
+
+DeskItem *SeatingCanvasDialog::_add_desk_item(const Desk &desk, int desk_id)
+{
     auto *item = new DeskItem(this, desk);
+    item->id = desk_id;
+
+    next_desk_id_ = std::max(next_desk_id_, desk_id + 1);
     scene->addItem(item);
     return item;
+}
+
+RoomState SeatingCanvasDialog::room_state() const
+{
+    RoomState state;
+    const QList<DeskItem *> desks = desk_items();
+    for (const DeskItem *desk : desks) {
+        state.ids.append(desk->id);
+        state.desks.append(desk->desk());
+    }
+    state.rules = forbidden_pairs;
+    if (!_assign_in_progress)
+        return state;
+    // A running reveal is held as it will end: names not yet shown count.
+    if (_assign_step_index < 0) {
+        for (Desk &desk : state.desks) {
+            for (Seat &seat : desk.seats)
+                seat.assigned_name.clear();
+        }
+    }
+    for (qsizetype i = std::max<qsizetype>(_assign_step_index, 0); i < reveal_.steps.size(); ++i) {
+        const RevealStep &step = reveal_.steps[i];
+        const qsizetype at = desks.indexOf(reveal_.desks.value(step.seat.desk));
+        if (at < 0 || !state.desks[at].has_seat(step.seat.seat))
+            continue;
+        Seat &seat = state.desks[at].seats[step.seat.seat];
+        if (seat.fixed_name.isEmpty() && !seat.blocked)
+            seat.assigned_name = step.name;
+    }
+    return state;
+}
+
+void SeatingCanvasDialog::apply_room_state(const RoomState &state)
+{
+    // Steps hold the names of their time; the room shows today's.
+    SeatingPlan plan;
+    plan.desks = state.desks;
+    plan.forbidden_pairs = state.rules;
+    plan = with_current_names(plan, pupil_names);
+
+    QHash<int, DeskItem *> by_id;
+    for (DeskItem *desk : desk_items()) {
+        if (state.ids.contains(desk->id))
+            by_id.insert(desk->id, desk);
+        else
+            _remove_desk(desk);
+    }
+    QList<DeskItem *> order;
+    for (qsizetype i = 0; i < plan.desks.size(); ++i) {
+        const int desk_id = state.ids.value(i);
+        DeskItem *desk = by_id.value(desk_id);
+        if (desk)
+            desk->set_desk(plan.desks[i]);
+        else
+            desk = _add_desk_item(plan.desks[i], desk_id);
+        order.append(desk);
+    }
+    // Desk order is the order of adding; a desk brought back takes its
+    // old place again.
+    if (desk_items() != order) {
+        for (DeskItem *desk : order)
+            scene->removeItem(desk);
+        for (qsizetype i = order.size() - 1; i >= 0; --i)
+            scene->addItem(order[i]);
+    }
+    forbidden_pairs = plan.forbidden_pairs;
+    _refresh_rules_display();
+}
+
+void SeatingCanvasDialog::record_change(const QString &step, const std::function<void()> &change)
+{
+    RoomState before = room_state();
+    change();
+    RoomState after = room_state();
+    if (after == before)
+        return;
+    undo_stack->push(new RoomStep(this, step, std::move(before), std::move(after)));
+}
+
+void SeatingCanvasDialog::undo()
+{
+    // A running reveal ends first, with every name in place.
+    _complete_reveal_now();
+    undo_stack->undo();
+}
+
+void SeatingCanvasDialog::redo()
+{
+    _complete_reveal_now();
+    undo_stack->redo();
+}
+
+void SeatingCanvasDialog::remove_desk(int desk_id)
+{
+    for (DeskItem *desk : desk_items()) {
+        if (desk->id == desk_id) {
+            record_change(QStringLiteral("Tisch entfernen"), [&] { _remove_desk(desk); });
+            return;
+        }
+    }
+}
+
+void SeatingCanvasDialog::_keep_names_in_choosers(const std::function<QString(const QString &)> &rename)
+{
+    const QString a = rename(combo_child_a->currentText()), b = rename(combo_child_b->currentText());
+    _rebuild_forbidden_names();
+    combo_child_a->setCurrentText(a);
+    combo_child_b->setCurrentText(b);
+}
+
+void SeatingCanvasDialog::refresh_display_names()
+{
+    PupilNames fresh(class_name, students, format_student);
+    if (fresh.current() == pupil_names.current())
+        return;
+    _complete_reveal_now();
+    const PupilNames before = pupil_names;
+    pupil_names = fresh;
+    name_to_student.clear();
+    for (int i = 0; i < students.size(); ++i)
+        name_to_student.insert(pupil_names.current()[i], students[i]);
+    // A name the editor showed a moment ago leads to its pupil for sure;
+    // anything else is recognised as any plan name is.
+    auto rename = [&](const QString &name) {
+        const std::optional<int> pupil = before.pupil_of(name);
+        return pupil ? pupil_names.current()[*pupil] : pupil_names.current_name(name);
+    };
+    RoomState state = room_state();
+    for (Desk &desk : state.desks) {
+        for (Seat &seat : desk.seats) {
+            if (!seat.fixed_name.isEmpty())
+                seat.fixed_name = rename(seat.fixed_name);
+            if (!seat.assigned_name.isEmpty())
+                seat.assigned_name = rename(seat.assigned_name);
+        }
+    }
+    ForbiddenPairs rules;
+    for (const SeatPair &pair : state.rules) {
+        const SeatPair renamed = normalize_pair(rename(pair.first), rename(pair.second));
+        if (renamed.first != renamed.second)
+            rules.insert(renamed);
+    }
+    state.rules = rules;
+    apply_room_state(state);
+    // What the editor kept for this class is compared by pupils, not names.
+    for (auto &entry : kept_seating)
+        entry.second = rename(entry.second);
+    _keep_names_in_choosers(rename);
+}
+
+bool SeatingCanvasDialog::event(QEvent *event)
+{
+    // Whatever was changed elsewhere, such as the display mode, shows once
+    // the teacher is back in the editor.
+    if (event->type() == QEvent::WindowActivate)
+        refresh_display_names();
+    return QDialog::event(event);
 }
 
 QPointF SeatingCanvasDialog::_default_pos() const
@@ -311,7 +620,7 @@ QPointF SeatingCanvasDialog::_default_pos() const
 void SeatingCanvasDialog::_add_new_desk(Desk desk)
 {
     desk.pos = _default_pos();
-    add_desk(desk);
+    record_change(QStringLiteral("Tisch hinzufügen"), [&] { add_desk(desk); });
     _fit_view();
 }
 
@@ -327,10 +636,13 @@ void SeatingCanvasDialog::add_double_desk()
 
 void SeatingCanvasDialog::_rotate_selected(qreal degrees)
 {
-    for (DeskItem *desk : desk_items()) {
-        if (desk->isSelected())
-            desk->setRotation(desk->rotation() + degrees);
-    }
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    record_change(selected.size() == 1 ? QStringLiteral("Tisch drehen") : QStringLiteral("Tische drehen"), [&] {
+        for (DeskItem *desk : desk_items()) {
+            if (desk->isSelected())
+                desk->setRotation(desk->rotation() + degrees);
+        }
+    });
 }
 
 void SeatingCanvasDialog::rotate_left()
@@ -353,16 +665,31 @@ void SeatingCanvasDialog::_remove_desk(DeskItem *desk)
 
 void SeatingCanvasDialog::delete_selected_desks()
 {
-    for (DeskItem *desk : desk_items()) {
-        if (desk->isSelected())
-            _remove_desk(desk);
-    }
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    record_change(selected.size() == 1 ? QStringLiteral("Tisch entfernen") : QStringLiteral("Tische entfernen"), [&] {
+        for (DeskItem *desk : desk_items()) {
+            if (desk->isSelected())
+                _remove_desk(desk);
+        }
+    });
 }
 
 void SeatingCanvasDialog::_clear_all_desks()
 {
-    for (DeskItem *desk : desk_items())
-        _remove_desk(desk);
+    const QList<DeskItem *> desks = desk_items();
+    if (desks.isEmpty())
+        return;
+    SeatingPlan plan = current_plan();
+    const QString text = QStringLiteral("Alle Tische aus dem Raum entfernen?\n\nDas geht dabei verloren:\n%1\n\n"
+                                        "Die Regeln für Sitznachbarschaften bleiben erhalten.")
+                             .arg(bullet_list(room_content_lines(plan, false)));
+    if (dialogs::question(this, QStringLiteral("Alle Tische entfernen"), text, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No) != QMessageBox::Yes)
+        return;
+    record_change(QStringLiteral("Alle Tische entfernen"), [&] {
+        for (DeskItem *desk : desk_items())
+            _remove_desk(desk);
+    });
 }
 
 void SeatingCanvasDialog::show_legend_dialog()
@@ -390,6 +717,40 @@ void SeatingCanvasDialog::_fit_view()
     if (scene->sceneRect().isNull())
         return;
     view->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
+    // Names never below 8 pt on the screen; the zoom is known once the
+    // view is shown.
+    if (!view->isVisible())
+        return;
+    const qreal points_per_unit = view->transform().m11() * 72.0 / view->logicalDpiY();
+    label_minimum_ = label_minimum_pixels(points_per_unit);
+    refit_labels();
+}
+
+void SeatingCanvasDialog::_labels_changed()
+{
+    if (refitting_ || refit_pending_)
+        return;
+    // Many desks change at once (loading, undo): the sizes are worked out
+    // once afterwards.
+    refit_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refit_pending_)
+            refit_labels();
+    });
+}
+
+void SeatingCanvasDialog::refit_labels()
+{
+    refit_pending_ = false;
+    const QList<DeskItem *> desks = desk_items();
+    QList<Desk> plain;
+    for (const DeskItem *desk : desks)
+        plain.append(desk->desk());
+    const qreal size = room_label_size(plain, QFont(), label_minimum_);
+    refitting_ = true;
+    for (DeskItem *desk : desks)
+        desk->set_label_range(size, size);
+    refitting_ = false;
 }
 
 void SeatingCanvasDialog::_adjust_size_to_screen()
@@ -411,8 +772,8 @@ namespace {
 QString unseated_text(int count)
 {
     return QStringLiteral("Aufgrund der eingestellten Regeln, blockierten Plätze oder begrenzter Sitze konnten %1 "
-                          "Kind(er) nicht im Sitzplan platziert werden.")
-        .arg(count);
+                          "nicht im Sitzplan platziert werden.")
+        .arg(children_text(count));
 }
 
 void print_error(const QString &text)
@@ -430,13 +791,13 @@ void SeatingCanvasDialog::assign_random()
 {
     if (_assign_in_progress)
         return;
+    // Fixed seats and rules must name the pupils as the draw does.
+    refresh_display_names();
     const QList<DeskItem *> desks = desk_items();
     QList<Desk> plain;
     for (const DeskItem *desk : desks)
         plain.append(desk->desk());
-    QStringList pupils;
-    for (const Student &student : students)
-        pupils.append(format_student(student));
+    const QStringList pupils = pupil_names.current();
     SeatingRng rng = make_generator();
     const SeatingDraw draw = draw_seating(plain, forbidden_pairs, pupils, rng);
     switch (draw.outcome) {
@@ -449,8 +810,10 @@ void SeatingCanvasDialog::assign_random()
                          QStringLiteral("Es konnten keine Sitzplätze ermittelt werden."));
         return;
     case DrawOutcome::AllFixed:
-        for (DeskItem *desk : desks)
-            desk->clear_assigned();
+        record_change(QStringLiteral("Zufällig zuweisen"), [&] {
+            for (DeskItem *desk : desks)
+                desk->clear_assigned();
+        });
         dialogs::information(this, QStringLiteral("Keine freien Schüler"),
                              QStringLiteral("Alle Schüler sind bereits als feste Plätze zugewiesen."));
         return;
@@ -463,9 +826,12 @@ void SeatingCanvasDialog::assign_random()
     case DrawOutcome::Drawn:
         break;
     }
-    for (DeskItem *desk : desks)
-        desk->clear_assigned();
-    _start_assign_animation(desks, draw);
+    // The step holds the whole draw; the reveal only shows it.
+    record_change(QStringLiteral("Zufällig zuweisen"), [&] {
+        for (DeskItem *desk : desks)
+            desk->clear_assigned();
+        _start_assign_animation(desks, draw);
+    });
 }
 
 void SeatingCanvasDialog::_later(int delay_ms, std::function<void()> step)
@@ -570,9 +936,12 @@ ordered_json SeatingCanvasDialog::_export_layout_to_dict() const
     return plan_document(class_name, students, current_plan());
 }
 
-void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan)
+void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan_in)
 {
-    _clear_all_desks();
+    // The plan may come from a time with another display mode.
+    const SeatingPlan plan = with_current_names(plan_in, pupil_names);
+    for (DeskItem *desk : desk_items())
+        _remove_desk(desk);
     for (const Desk &desk : plan.desks)
         add_desk(desk);
     forbidden_pairs = plan.forbidden_pairs;
@@ -582,11 +951,18 @@ void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan)
 
 bool SeatingCanvasDialog::_save_plan_impl(QString *error)
 {
+    refresh_display_names();
     const QString path =
         dialogs::get_save_file_name(this, QStringLiteral("Sitzplan speichern"), QString(), PLAN_FILE_FILTER);
     if (path.isEmpty())
         return true;
-    return write_plan_file(path, _export_layout_to_dict(), error);
+    if (!write_plan_file(path, _export_layout_to_dict(), error))
+        return false;
+    dialogs::information(this, QStringLiteral("Sitzplan gespeichert"),
+                         QStringLiteral("Der Sitzplan wurde gespeichert:\n%1\n\nMit „Sitzplan laden…“ holst du "
+                                        "ihn wieder in den Editor.")
+                             .arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void SeatingCanvasDialog::save_plan()
@@ -609,7 +985,16 @@ bool SeatingCanvasDialog::_load_plan_impl(QString *error)
     const std::optional<SeatingPlan> plan = read_plan_file(path, error);
     if (!plan)
         return false;
-    _load_layout_from_data(*plan);
+    const QStringList lost = room_content_lines(current_plan(), true);
+    if (!lost.isEmpty()) {
+        const QString text = QStringLiteral("Der Sitzplan aus „%1“ ersetzt alles, was jetzt im Raum steht.\n\n"
+                                            "Das geht dabei verloren:\n%2\n\nTrotzdem laden?")
+                                 .arg(QFileInfo(path).fileName(), bullet_list(lost));
+        if (dialogs::question(this, QStringLiteral("Sitzplan laden"), text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
+            return true;
+    }
+    record_change(QStringLiteral("Sitzplan laden"), [&] { _load_layout_from_data(*plan); });
     return true;
 }
 
@@ -632,7 +1017,8 @@ void SeatingCanvasDialog::print_plan()
     if (path.isEmpty())
         return;
     QString error;
-    if (!write_seating_pdf(*scene, path, &error)) {
+    refresh_display_names();
+    if (!write_seating_pdf(*scene, plan_page_header(class_name), path, &error)) {
         dialogs::critical(this, QStringLiteral("Fehler beim PDF-Export"),
                           QStringLiteral("Beim Erstellen der PDF-Datei ist ein Fehler aufgetreten:\n%1").arg(error));
         return;
@@ -650,21 +1036,37 @@ void SeatingCanvasDialog::keep_plan_for_class()
     const QString problem = class_name_problem(class_name);
     if (!problem.isEmpty()) {
         print_line(QStringLiteral("Der Sitzplan der Klasse %1 wird nicht gespeichert: %2").arg(class_name, problem));
+        unkept_reason = QStringLiteral("Der Name der Klasse taugt nicht als Dateiname. %1").arg(problem);
+        const QString text =
+            QStringLiteral("Der Sitzplan der Klasse „%1“ kann nicht automatisch gespeichert werden: Der Name der "
+                           "Klasse taugt nicht als Dateiname.\n%2\n\nBeim Schließen des Editors ist der Sitzplan "
+                           "dann weg. Sichere ihn vorher mit „Sitzplan speichern…“ als Datei, oder gib der Klasse "
+                           "unter „Listen verwalten“ einen anderen Namen.")
+                .arg(class_name, problem);
+        // Shown once the editor is on screen.
+        QTimer::singleShot(0, this, [this, text] {
+            dialogs::warning(this, QStringLiteral("Sitzplan wird nicht gespeichert"), text);
+        });
         return;
     }
     const StoredPlan stored = load_class_plan(class_name);
     switch (stored.state) {
     case StoredPlan::State::None:
         break;
-    case StoredPlan::State::Loaded:
-        _clear_all_desks();
+    case StoredPlan::State::Loaded: {
+        // Stored under the display mode of its time.
+        const SeatingPlan plan = with_current_names(stored.plan, pupil_names);
+        for (DeskItem *desk : desk_items())
+            _remove_desk(desk);
         // Added from the last desk to the first, so the order stays.
-        for (qsizetype i = stored.plan.desks.size() - 1; i >= 0; --i)
-            add_desk(stored.plan.desks[i]);
-        forbidden_pairs = stored.plan.forbidden_pairs;
+        for (qsizetype i = plan.desks.size() - 1; i >= 0; --i)
+            add_desk(plan.desks[i]);
+        forbidden_pairs = plan.forbidden_pairs;
         _refresh_rules_display();
         _fit_view();
+        kept_seating = drawn_seating(room_state());
         break;
+    }
     case StoredPlan::State::Damaged: {
         QString text = QStringLiteral("Der gespeicherte Sitzplan der Klasse „%1“ konnte nicht gelesen werden. "
                                       "Der Editor beginnt mit einem leeren Raum.\n\n")
@@ -682,18 +1084,53 @@ void SeatingCanvasDialog::keep_plan_for_class()
         QTimer::singleShot(0, this, [this, text] {
             dialogs::warning(this, QStringLiteral("Gespeicherter Sitzplan nicht lesbar"), text);
         });
-        if (stored.kept_as.isEmpty())
+        if (stored.kept_as.isEmpty()) {
+            unkept_reason = QStringLiteral("Der gespeicherte Sitzplan konnte nicht gelesen werden und bleibt "
+                                           "unverändert liegen.");
             return;
+        }
         break;
     }
     }
     store_on_close = true;
 }
 
+bool SeatingCanvasDialog::_may_close()
+{
+    const RoomState state = room_state();
+    if (store_on_close && !kept_seating.empty() && drawn_seating(state) != kept_seating) {
+        const QString text =
+            QStringLiteral("Beim Schließen wird die neue Sitzordnung für die Klasse „%1“ gespeichert. Die bisher "
+                           "gespeicherte Sitzordnung (%2) geht dabei verloren.\n\nTrotzdem schließen?\n\nMit "
+                           "„Nein“ bleibt der Editor offen; „Rückgängig“ holt die bisherige Sitzordnung zurück.")
+                .arg(class_name, children_text(int(kept_seating.size())));
+        return dialogs::question(this, QStringLiteral("Sitzordnung ersetzen"), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+    if (!unkept_reason.isEmpty()) {
+        SeatingPlan plan;
+        plan.desks = state.desks;
+        plan.forbidden_pairs = state.rules;
+        const QStringList lost = room_content_lines(plan, true);
+        if (lost.isEmpty())
+            return true;
+        const QString text =
+            QStringLiteral("Der Sitzplan der Klasse „%1“ wird nicht automatisch gespeichert.\n%2\n\nDas geht beim "
+                           "Schließen verloren:\n%3\n\nTrotzdem schließen?\n\nMit „Nein“ bleibt der Editor offen, "
+                           "und du kannst den Sitzplan mit „Sitzplan speichern…“ als Datei sichern.")
+                .arg(class_name, unkept_reason, bullet_list(lost));
+        return dialogs::question(this, QStringLiteral("Sitzplan geht verloren"), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+    return true;
+}
+
 void SeatingCanvasDialog::done(int result)
 {
     // Closing during the reveal keeps the whole draw.
     _complete_reveal_now();
+    if (!_may_close())
+        return;
     if (store_on_close) {
         QString error;
         if (!store_class_plan(class_name, students, current_plan(), &error)) {
@@ -708,5 +1145,7 @@ void SeatingCanvasDialog::done(int result)
                 return;
         }
     }
+    // The history belongs to this opening only.
+    undo_stack->clear();
     QDialog::done(result);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "tabs/seating/pupil_names.h"
+#include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seat_assignment.h"
 #include "tabs/seating/seating_plan.h"
 
@@ -10,6 +12,8 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <map>
+#include <optional>
 
 class BlockedSeatsDialog;
 class DeskItem;
@@ -21,11 +25,9 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QUndoStack;
 class QVBoxLayout;
 class RoomView;
-
-// A pupil's display name as the seating plan shows it.
-using StudentFormatter = std::function<QString(const Student &)>;
 
 // The editor's size on a small screen (projectors, whiteboards): at most
 // 95 % of the available width and 90 % of its height, centred in it. The
@@ -44,8 +46,32 @@ inline constexpr const char *SEATING_LEGEND_TEXT =
     "• <span style='color:#0056D2;'>Blauer Tisch/Bereich</span>: fester Platz<br>"
     "• <span style='color:#b58800;'>Gelber Tisch/Bereich</span>: zufällig zugewiesener Platz<br>"
     "• <span style='color:#9c27b0;'>Lila Rahmen</span>: 2er-Tisch mit „Nebenplatz freilassen“<br>"
-    "• Option „[Platz dauerhaft frei lassen]“ im Doppelklick-Dialog: Sitz bleibt frei<br>"
+    "• <span style='color:#757575;'>Schraffierte Tischhälfte</span>: Platz bleibt dauerhaft frei "
+    "(Option „[Platz dauerhaft frei lassen]“ im Doppelklick-Dialog)<br>"
+    "• Balken „Tafel“: die Vorderseite des Raums<br>"
+    "• Ein zu langer Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>"
     "• Regeln verhindern, dass zwei bestimmte Kinder nebeneinander sitzen.";
+
+// The room as plain data, as one step of the undo history holds it: the
+// desks in desk order with the editor's id for each, and the rules. Drawn
+// names are those a running reveal will end with.
+struct RoomState
+{
+    QList<int> ids;
+    QList<Desk> desks;
+    ForbiddenPairs rules;
+    bool operator==(const RoomState &other) const = default;
+};
+
+// The names of the last draw as the room shows them: desk id and seat ->
+// name; seats that are fixed or permanently free do not count.
+using DrawnSeating = std::map<std::pair<int, int>, QString>;
+DrawnSeating drawn_seating(const RoomState &state);
+
+// What a step would lose, one line each ("14 Tische", "2 feste Plätze",
+// "die gezogene Sitzordnung (25 Kinder)", "3 Regeln für
+// Sitznachbarschaften"); rules only when `with_rules`.
+QStringList room_content_lines(const SeatingPlan &plan, bool with_rules);
 
 // The visual seating-plan editor for one class: desks on a fixed room,
 // fixed and free seats on the desks, forbidden neighbours in the rule box.
@@ -64,6 +90,8 @@ public:
     // Display name -> pupil; of two pupils with one name the later wins.
     QMap<QString, Student> name_to_student;
     ForbiddenPairs forbidden_pairs;
+    // The pupils' names now, and every name they went by in another display mode.
+    PupilNames pupil_names;
 
     QGraphicsScene *scene = nullptr;
     RoomView *view = nullptr;
@@ -90,6 +118,12 @@ public:
     QAction *act_save = nullptr;
     QAction *act_load = nullptr;
     QAction *act_print = nullptr;
+    // "Rückgängig" (Ctrl+Z) and "Wiederholen" (Ctrl+Shift+Z) over the steps of
+    // this opening; the history ends with the editor.
+    QAction *act_undo = nullptr;
+    QAction *act_redo = nullptr;
+    QUndoStack *undo_stack = nullptr;
+    static constexpr int UNDO_STEPS = 100;
 
     // How the editor's own modal dialogs run; tests replace these so that
     // no nested event loop is needed. The free-seat runner returns the
@@ -123,6 +157,23 @@ public:
     // Puts a desk made from plain data into the room, at its own position.
     DeskItem *add_desk(const Desk &desk);
 
+    // The room as the undo history holds it.
+    RoomState room_state() const;
+    // Makes the room what `state` holds: desks kept, changed, brought back
+    // or removed by their ids, in the state's order; names in the current
+    // display mode. Not a step of its own.
+    void apply_room_state(const RoomState &state);
+    // Runs `change` as one step of the undo history, named `step`; a change
+    // that changed nothing is no step.
+    void record_change(const QString &step, const std::function<void()> &change);
+    // "Tisch entfernen" from a desk's menu.
+    void remove_desk(int desk_id);
+
+    // Follows a change of the display mode: every name in the room, in the
+    // rules and in the choosers becomes the pupil's name in the new mode.
+    // Runs when the editor becomes active and before anything uses names.
+    void refresh_display_names();
+
     // The plan-file document of the editor (no drawn names).
     ordered_json _export_layout_to_dict() const;
     // Replaces desks and rules by those of a sound plan; the desks are
@@ -135,9 +186,18 @@ public:
     // Stores the plan at every close (set by keep_plan_for_class).
     bool store_on_close = false;
 
+    // Why the plan of this class is not kept when the editor closes (its
+    // name cannot be a file name, or a damaged stored plan could not be set
+    // aside); empty when it is kept or the editor keeps nothing.
+    QString unkept_reason;
+    // The drawn seating as stored for the class when the editor opened.
+    DrawnSeating kept_seating;
+
     void done(int result) override;
 
 public slots:
+    void undo();
+    void redo();
     void show_legend_dialog();
     void add_single_desk();
     void add_double_desk();
@@ -153,7 +213,13 @@ public slots:
     void edit_fixed_for_desk(DeskItem *desk);
     void edit_blocked_seats_for_desk(DeskItem *desk);
 
+    // Fits the room into the view, and the names on the desks to the zoom.
     void _fit_view();
+    // Gives every name in the room one size, the largest that the names
+    // allow at this zoom. Runs once the current event is handled after any
+    // desk's names changed, or at once when called.
+    void refit_labels();
+    void _labels_changed();
     void _adjust_size_to_screen();
 
     // "Zufällig zuweisen": draws and starts the reveal.
@@ -162,6 +228,9 @@ public slots:
     void save_plan();
     void load_plan();
     void print_plan();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     struct Reveal
@@ -189,8 +258,19 @@ private:
     void _add_new_desk(Desk desk);
     void _rotate_selected(qreal degrees);
     void _remove_desk(DeskItem *desk);
+    DeskItem *_add_desk_item(const Desk &desk, int desk_id);
+    // Asks before closing would lose something; false keeps the editor open.
+    bool _may_close();
+    void _keep_names_in_choosers(const std::function<QString(const QString &)> &rename);
 
     Reveal reveal_;
+    int next_desk_id_ = 1;
+    // The smallest name size for the zoom the room is shown at.
+    qreal label_minimum_ = LABEL_MIN_PIXELS;
+    bool refit_pending_ = false;
+    bool refitting_ = false;
+    // The room when a mouse drag began, to record the move as one step.
+    std::optional<RoomState> drag_start_;
     // Steps scheduled by an earlier reveal do nothing once this changes.
     int reveal_generation_ = 0;
 };

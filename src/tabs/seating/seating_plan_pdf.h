@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 class QGraphicsScene;
 
@@ -8,9 +10,23 @@ class QGraphicsScene;
 inline constexpr const char *PDF_PRINTER_FAILED = "Der PDF-Drucker konnte nicht initialisiert werden.";
 inline constexpr const char *PDF_NOTHING_TO_DRAW = "Die Szene enthält keine zeichnbaren Elemente.";
 
-// Draws everything in `scene` onto one landscape PDF page: the area the
-// items cover, enlarged by 20 on every side, scaled with its aspect kept
-// and placed at the page's top-left corner. The page shows the items as
-// they are drawn, nothing else. The file at `path` is replaced only by a
-// complete PDF; on failure it stays as it was and *error says why.
-bool write_seating_pdf(QGraphicsScene &scene, const QString &path, QString *error = nullptr);
+// What the plan page says above the room.
+struct PlanPageHeader
+{
+    QString title;       // "Sitzplan 7c"
+    QString date_line;   // "Stand: 05.03.2025"
+    QStringList details; // "Lehrkraft: …", "Schule: …", each only when set
+};
+
+// The header for a class's plan on `date`: teacher and school from the
+// settings, as on the other PDFs of the program.
+PlanPageHeader plan_page_header(const QString &class_name, const QDate &date = QDate::currentDate());
+
+// Draws the plan onto one landscape PDF page: the header in the program's
+// yellow title bar at the top, below it the area the desks cover together
+// with the board bar ("Tafel") at the front of the room, enlarged by 20 on
+// every side, scaled with its aspect kept and placed at the top-left of the
+// space below the header. The file at `path` is replaced only by a complete
+// PDF; on failure it stays as it was and *error says why.
+bool write_seating_pdf(QGraphicsScene &scene, const PlanPageHeader &header, const QString &path,
+                       QString *error = nullptr);

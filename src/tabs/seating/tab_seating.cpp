@@ -118,11 +118,9 @@ void SeatingTab::open_canvas()
                          QStringLiteral("Für diese Klasse sind noch keine Schüler gespeichert."));
         return;
     }
-    // Pupils with one first name are told apart within this class only. The
-    // class's first names are counted once for every name the editor shows.
-    const ClassMap only_this{{name, students}};
-    const StudentFormatter formatter = StudentNameFormatter(name, &only_this);
-    SeatingCanvasDialog dialog(name, students, formatter, this);
+    // Pupils with one first name are told apart within this class only; the
+    // names follow the display mode while the editor is open.
+    SeatingCanvasDialog dialog(name, students, display_name_formatter(name, students), this);
     // The class's plan from its last opening, kept again when the editor closes.
     dialog.keep_plan_for_class();
     canvas_runner(dialog);
