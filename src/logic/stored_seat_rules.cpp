@@ -71,7 +71,7 @@ StoredSeatRules read_stored_seat_rules(const QString &class_name)
         return rules;
     rules.state = StoredSeatRules::State::Unreadable;
     // The editor's own plans are read within the bounds of plan files.
-    const std::optional<ordered_json> document = read_json_file(path, nullptr, CHOSEN_JSON_LIMITS);
+    const std::optional<ordered_json> document = read_json_file(path, nullptr, PLAN_JSON_LIMITS);
     if (!document || !document->is_object())
         return rules;
     QList<RulePair> pairs;

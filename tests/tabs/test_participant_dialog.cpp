@@ -283,6 +283,7 @@ private slots:
             QVERIFY(write_bytes(path, damage.toUtf8()));
         const QByteArray file_before = read_bytes(path);
 
+        d.select_none(); // everybody starts ticked
         tick(d, QStringLiteral("Anna"));
         if (deleting) {
             d.preset_combo->setCurrentIndex(1);
