@@ -13,7 +13,12 @@ namespace {
 // empty lists' null data to memcmp.
 QByteArray as_text(const RotationState &state)
 {
-    return dump_json(rotation_to_json(state), 2);
+    const QByteArray text = rotation_to_bytes(state);
+    // The file's text is written straight from the state, as the JSON
+    // writer would write it.
+    if (text != dump_json(rotation_to_json(state), 2))
+        __builtin_trap();
+    return text;
 }
 
 } // namespace

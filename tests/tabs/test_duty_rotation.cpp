@@ -197,6 +197,7 @@ private slots:
                     // waits for the disk), through its text otherwise.
                     if (below(8) == 0) {
                         QVERIFY(save_rotation_state(state));
+                        QCOMPARE(read_bytes(rotation_file()), dump_json(rotation_to_json(state), 2));
                         state = load_rotation_state();
                     } else {
                         state = rotation_from_json(ordered_json::parse(dump_json(rotation_to_json(state), 2)));
@@ -332,7 +333,36 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, state);
-        QCOMPARE(state_text(rotation_from_json(ordered_json::parse(json.constData()))), state);
+        const RotationState read = rotation_from_json(ordered_json::parse(json.constData()));
+        QCOMPARE(state_text(read), state);
+        // The file's text is written straight from the state, as the JSON
+        // writer would.
+        QCOMPARE(rotation_to_bytes(read), dump_json(rotation_to_json(read), 2));
+    }
+
+    // Texts that need escaping, and pupils with members of every kind.
+    void text_writer_matches_the_json_writer()
+    {
+        const QString odd = QStringLiteral("Tab\t \"Zitat\" \\ Zeile\nneu \u0001 Ä ß 😀 \u007f");
+        ordered_json pupil = {{"firstname", to_std(odd)},
+                              {"lastname", "Öz"},
+                              {"gender", nullptr},
+                              {"tags", {1, 2.5, true, "x", ordered_json::array(), ordered_json::object()}},
+                              {"mehr", {{"a", {{"b", {1}}}}, {"leer", ordered_json::object()}}}};
+        RotationState state;
+        ClassQueues &entry = state.find_or_add(odd);
+        entry.duties.emplace_back(odd, DutyQueue{-1, 0, std::numeric_limits<int>::max()});
+        entry.duties.emplace_back(QStringLiteral("leer"), DutyQueue{});
+        entry.pupils = StudentList{*Student::from_json(pupil), *Student::from_json(ordered_json::object()),
+                                   Student(QStringLiteral("Ida"), QStringLiteral("Berg"))};
+        entry.round = {0, 1, 2};
+        entry.last_run = {{odd, {2, 0}}, {QStringLiteral("leer"), {}}};
+        ClassQueues &bare = state.find_or_add(QStringLiteral("ohne alles"));
+        bare.pupils = StudentList{};
+        state.find_or_add(QStringLiteral("nur letzter Lauf")).last_run = {{QStringLiteral("A"), {1}}};
+        state.find_or_add(QStringLiteral("gar nichts"));
+        QCOMPARE(rotation_to_bytes(state), dump_json(rotation_to_json(state), 2));
+        QCOMPARE(rotation_to_bytes(RotationState()), QByteArray("{}"));
     }
 
     void tidy_data()

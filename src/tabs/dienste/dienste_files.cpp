@@ -69,12 +69,35 @@ void set_aside_unusable(const QString &path)
     kept_unread().insert(path);
 }
 
+namespace {
+
+// Whether a duty file may be written: not while it holds a file that could
+// not be used and cannot be moved aside.
+bool free_to_write(const QString &path, QString *error)
+{
+    if (!kept_unread().contains(path))
+        return true;
+    if (!move_aside_unreadable(path, nullptr, error))
+        return false;
+    kept_unread().remove(path);
+    return true;
+}
+
+} // namespace
+
 bool write_duty_file(const QString &path, const ordered_json &value, const JsonLimits &limits, QString *error)
 {
-    if (kept_unread().contains(path)) {
-        if (!move_aside_unreadable(path, nullptr, error))
-            return false;
-        kept_unread().remove(path);
+    return free_to_write(path, error) && write_json_file(path, value, 2, error, limits);
+}
+
+bool write_duty_file(const QString &path, const QByteArray &bytes, const JsonLimits &limits, QString *error)
+{
+    if (bytes.size() > limits.max_bytes) {
+        // In the words write_json_file uses for the same refusal.
+        if (error)
+            *error = QStringLiteral("Die Daten sind zu umfangreich für eine Datei (höchstens %1 MB).")
+                         .arg(QString::number(double(limits.max_bytes) / (1024.0 * 1024.0), 'g', 3));
+        return false;
     }
-    return write_json_file(path, value, 2, error, limits);
+    return free_to_write(path, error) && write_file_atomically(path, bytes, error);
 }

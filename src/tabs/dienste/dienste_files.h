@@ -35,3 +35,7 @@ void set_aside_unusable(const QString &path);
 // *error.
 bool write_duty_file(const QString &path, const ordered_json &value, const JsonLimits &limits,
                      QString *error = nullptr);
+// The same for a file's text made elsewhere (as dump_json would), with the
+// same bound: text its reader would refuse as too large is not written.
+bool write_duty_file(const QString &path, const QByteArray &bytes, const JsonLimits &limits,
+                     QString *error = nullptr);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -146,6 +147,185 @@ ordered_json details_to_json(const ClassQueues &entry)
     }
     return details;
 }
+
+// The rotation file's text straight from the state, byte for byte what
+// dump_json(rotation_to_json(state), 2) gives, without building the document
+// first: a school's rotation is written after every run, and building tens of
+// thousands of small JSON values costs more than the writing itself.
+class RotationText
+{
+public:
+    explicit RotationText(const RotationState &state)
+    {
+        if (state.classes.empty()) {
+            out_ = "{}";
+            return;
+        }
+        out_.reserve(qsizetype(state.classes.size()) * 1024);
+        out_ += '{';
+        bool first_class = true;
+        for (const ClassQueues &entry : state.classes) {
+            member(1, entry.class_name.toUtf8(), first_class);
+            const bool details = entry.pupils || !entry.last_run.empty();
+            if (entry.duties.empty() && !details) {
+                out_ += "{}";
+                continue;
+            }
+            out_ += '{';
+            bool first_duty = true;
+            for (const auto &[name, queue] : entry.duties) {
+                member(2, name.toUtf8(), first_duty);
+                positions(queue, 2);
+            }
+            if (details) {
+                member(2, QByteArray(), first_duty);
+                write_details(entry);
+            }
+            newline(1);
+            out_ += '}';
+        }
+        newline(0);
+        out_ += '}';
+    }
+
+    const QByteArray &bytes() const { return out_; }
+
+private:
+    // The details object at depth 3: what details_to_json holds.
+    void write_details(const ClassQueues &entry)
+    {
+        out_ += '{';
+        bool first = true;
+        if (entry.pupils) {
+            member(3, "students", first);
+            if (entry.pupils->isEmpty()) {
+                out_ += "[]";
+            } else {
+                out_ += '[';
+                for (qsizetype i = 0; i < entry.pupils->size(); ++i) {
+                    if (i > 0)
+                        out_ += ',';
+                    newline(4);
+                    value(entry.pupils->at(i).json(), 4);
+                }
+                newline(3);
+                out_ += ']';
+            }
+            if (entry.round.size() == entry.pupils->size()) {
+                member(3, "round", first);
+                positions(entry.round, 3);
+            }
+        }
+        if (!entry.last_run.empty()) {
+            member(3, "last_run", first);
+            out_ += '[';
+            for (size_t i = 0; i < entry.last_run.size(); ++i) {
+                if (i > 0)
+                    out_ += ',';
+                newline(4);
+                out_ += '{';
+                bool first_member = true;
+                member(5, "duty", first_member);
+                text(entry.last_run[i].duty.toUtf8());
+                member(5, "students", first_member);
+                positions(entry.last_run[i].pupils, 5);
+                newline(4);
+                out_ += '}';
+            }
+            newline(3);
+            out_ += ']';
+        }
+        newline(2);
+        out_ += '}';
+    }
+
+    void newline(int depth)
+    {
+        out_ += '\n';
+        out_.append(qsizetype(depth) * 2, ' ');
+    }
+
+    void member(int depth, QByteArrayView key, bool &first)
+    {
+        if (!first)
+            out_ += ',';
+        first = false;
+        newline(depth);
+        text(key);
+        out_ += ": ";
+    }
+
+    // Plain ASCII as it is; anything that may need escaping the way the
+    // JSON writer does it.
+    void text(QByteArrayView utf8)
+    {
+        const bool plain = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+        });
+        if (plain) {
+            out_ += '"';
+            out_ += utf8;
+            out_ += '"';
+        } else {
+            out_ += ordered_json(utf8.toByteArray().toStdString())
+                        .dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        }
+    }
+
+    void number(int n)
+    {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        out_.append(digits, end - digits);
+    }
+
+    void positions(const QList<int> &list, int depth)
+    {
+        if (list.isEmpty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out_ += ',';
+            newline(depth + 1);
+            number(list[i]);
+        }
+        newline(depth);
+        out_ += ']';
+    }
+
+    // A pupil's members: texts directly, anything else through the JSON
+    // writer, indented as if it stood at `depth` (its own line breaks are all
+    // structural, since the writer escapes those in texts).
+    void value(const ordered_json &json, int depth)
+    {
+        if (json.is_string()) {
+            const std::string &utf8 = json.get_ref<const std::string &>();
+            text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+        } else if (json.is_object() && !json.empty()) {
+            out_ += '{';
+            bool first = true;
+            for (const auto &[key, member_value] : json.items()) {
+                member(depth + 1, QByteArrayView(key.data(), qsizetype(key.size())), first);
+                value(member_value, depth + 1);
+            }
+            newline(depth);
+            out_ += '}';
+        } else {
+            const std::string own = json.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+            for (const char c : own) {
+                out_ += c;
+                if (c == '\n')
+                    out_.append(qsizetype(depth) * 2, ' ');
+            }
+        }
+    }
+
+    QByteArray out_;
+};
 
 // Lowers every count by the smallest, so that the round starts again once
 // everybody has had a duty.
@@ -384,9 +564,14 @@ RotationState load_rotation_state()
     return state;
 }
 
+QByteArray rotation_to_bytes(const RotationState &state)
+{
+    return RotationText(state).bytes();
+}
+
 bool save_rotation_state(const RotationState &state, QString *error)
 {
-    return write_duty_file(rotation_file(), rotation_to_json(state), ROTATION_JSON_LIMITS, error);
+    return write_duty_file(rotation_file(), rotation_to_bytes(state), ROTATION_JSON_LIMITS, error);
 }
 
 namespace {

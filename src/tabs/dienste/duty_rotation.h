@@ -83,6 +83,9 @@ RotationState rotation_from_json(const ordered_json &value);
 // Linear in the state: every class and duty name is unique in it, so the
 // members are appended without looking them up.
 ordered_json rotation_to_json(const RotationState &state);
+// The file's text: exactly dump_json(rotation_to_json(state), 2), written
+// straight from the state in one pass.
+QByteArray rotation_to_bytes(const RotationState &state);
 
 // Reads DATA_DIR/dienste_rotation.json; empty when it is missing or unusable.
 // A file that could not be used (unreadable, or holding nothing that is a
