@@ -247,6 +247,24 @@ private slots:
         QVERIFY2(filled > places * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(filled).arg(places)));
     }
 
+    // Pupils who are away get no duty and keep their place at the head of
+    // every queue; the others go on meanwhile, and back, the pupil who missed
+    // out comes first.
+    void skipped_pupils_keep_their_place()
+    {
+        ScriptedShuffle shuffle;
+        RotationState state;
+        const QString cls = QStringLiteral("7b");
+        const QList<DutyRow> rows{duty("A", 1), duty("B", 1)};
+        shuffle.orders << QList<int>{2, 0, 1, 3} << QList<int>{2, 3, 1, 0};
+        QCOMPARE(assign_duties(&state, cls, kids(4), rows, shuffle.fn(), {2}), picks({QList<int>{0}, QList<int>{3}}));
+        QCOMPARE(queues_text(state), QStringLiteral(R"({"7b":{"A":[2,1,3],"B":[2,1,0]}})"));
+        QCOMPARE(assign_duties(&state, cls, kids(4), rows, shuffle.fn(), {2}), picks({QList<int>{1}, QList<int>{0}}));
+        // Back: first in both queues, and the only one without a duty.
+        QCOMPARE(assign_duties(&state, cls, kids(4), rows, shuffle.fn()), picks({QList<int>{2}, QList<int>{1}}));
+        QVERIFY2(shuffle.problems.isEmpty(), qPrintable(shuffle.problems.join(u'\n')));
+    }
+
     // 27 pupils, five duties for two each, a run a week with the program
     // closed in between: after three weeks every pupil has had a duty, and
     // three have had a second one.

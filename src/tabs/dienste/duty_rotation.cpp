@@ -340,6 +340,20 @@ void level_round(QList<int> &round)
     }
 }
 
+// The same pupils in the same order. Lists read from the same files hold
+// the same members in the same order, which is quick to see; Student's own
+// comparison (any member order) decides the rest.
+bool same_pupils(const StudentList &a, const StudentList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].json() != b[i].json() && a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Keeps only positions inside a class of n.
 void drop_outside(QList<int> &positions, int n)
 {
@@ -616,7 +630,7 @@ bool restore_rotation_set_aside(const QDate &today)
 void follow_class_list(ClassQueues &entry, const StudentList &pupils)
 {
     const int n = int(pupils.size());
-    if (!entry.pupils || *entry.pupils == pupils) {
+    if (!entry.pupils || same_pupils(*entry.pupils, pupils)) {
         // Positions mean this list already (or, from an older file, are
         // taken to): only those outside it go.
         for (auto &[name, queue] : entry.duties)
@@ -738,7 +752,7 @@ std::vector<std::optional<QList<int>>> assign_duties(RotationState *state, const
         entry->pupils = pupils;
         if (entry->round.size() != n)
             entry->round.clear();
-    } else if (entry && *entry->pupils != pupils) {
+    } else if (entry && !same_pupils(*entry->pupils, pupils)) {
         follow_class_list(*entry, pupils);
     }
     RunRound round(entry ? entry->round : scratch_round, n, skip);

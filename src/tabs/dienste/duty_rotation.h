@@ -141,17 +141,17 @@ struct DutyRow
 // With `state` null (rotation not remembered) every duty draws from a fresh
 // shuffle and nothing is kept. Otherwise each place goes to the first pupil
 // in the duty's queue who is still free and has had the fewest duties in the
-// current round, so nobody gets a second duty in a round while someone has
-// had none, and each duty goes round its own queue. Drawn pupils leave the
-// queue; passed-over ones keep their place. When the queue's free pupils
-// have all had a duty in this round already, the duty's next cycle is
-// opened early and the place goes to the first pupil in it who may take it;
-// the older cycle's pupils stay at the front. A queue holds at most the rest
-// of one cycle and the next, so no pupil has any duty more than twice as
-// often as another. A place stays empty when the queue has no free pupil
-// or both of its cycles are waiting on the round; a used-up queue is not
-// refilled in the middle of a duty's draw. The run is kept as the class's
-// last run.
+// current round of those present, so nobody gets a second duty in a round
+// while someone has had none, and each duty goes round its own queue. Drawn
+// pupils leave the queue; passed-over ones keep their place. When the
+// queue's free pupils have all had a duty in this round already, the duty's
+// next cycle is opened early and the place goes to the first pupil in it who
+// may take it; the older cycle's pupils stay at the front. A queue holds at
+// most the rest of one cycle and the next, so at no duty is a pupil more
+// than two turns ahead of another. A place stays empty when the queue has
+// no free pupil or both of its cycles are waiting on the round; a used-up
+// queue is not refilled in the middle of a duty's draw. The run is kept as
+// the class's last run.
 std::vector<std::optional<QList<int>>> assign_duties(RotationState *state, const QString &class_name,
                                                      const StudentList &pupils, const QList<DutyRow> &rows,
                                                      const Shuffle &shuffle, const QSet<int> &skip = {});
