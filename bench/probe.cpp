@@ -9,10 +9,14 @@
 //   preview <csv>       fills the preview list of "Listen verwalten" with an imported list
 //   pdf <out>           the history PDF of 30 names (export_html_to_pdf)
 //   pdf_floor <out>     the same page through a bare QTextDocument::print
+//   rotation <queues>   writes a duty rotation of that many queues (five per
+//                       class, every class with its pupils, round and last
+//                       run) to the base folder's rotation file
 #include "bench_data.h"
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
+#include "tabs/dienste/duty_rotation.h"
 #include "tabs/lists/tab_lists.h"
 #include "tabs/random/history_export.h"
 
@@ -71,6 +75,26 @@ QString history_page()
     for (const Student &pupil : bench_class(0, 30))
         entries << format_student_name(pupil, std::nullopt, nullptr);
     return build_history_pdf_html(QStringLiteral("Klasse 0000"), entries);
+}
+
+// A school's rotation with `queues` queues: classes of three pupils, five
+// duties each, in every state a queue can be in.
+RotationState bench_rotation(int queues)
+{
+    static const QStringList DUTIES{QStringLiteral("Kehrdienst"), QStringLiteral("Austeildienst"),
+                                    QStringLiteral("Tabletdienst"), QStringLiteral("Tafeldienst"),
+                                    QStringLiteral("Botendienst")};
+    RotationState state;
+    state.classes.reserve(size_t(queues / DUTIES.size() + 1));
+    for (int index = 0; index * DUTIES.size() < queues; ++index) {
+        ClassQueues entry{bench_class_name(index), {}, bench_class(index, 3), {1, 0, 1}, {}};
+        for (qsizetype d = 0; d < DUTIES.size() && index * DUTIES.size() + d < queues; ++d) {
+            entry.duties.emplace_back(DUTIES[d], QList<int>{2, 0, 1}.mid(0, (index + d) % 4));
+            entry.last_run.push_back({DUTIES[d], QList<int>{int((index + d) % 3)}});
+        }
+        state.classes.push_back(std::move(entry));
+    }
+    return state;
 }
 
 void bare_print(const QString &html, const QString &path)
@@ -145,6 +169,15 @@ int main(int argc, char **argv)
             return fail("PDF-Export fehlgeschlagen");
         }
         print_step(timer, html.size());
+        return 0;
+    }
+    if (step == "rotation") {
+        const RotationState state = bench_rotation(argument.toInt());
+        QString error;
+        timer.start();
+        if (!save_rotation_state(state, &error))
+            return fail(qPrintable(error));
+        print_step(timer, qsizetype(state.classes.size()));
         return 0;
     }
     return fail("unbekannter Schritt");

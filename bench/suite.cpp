@@ -237,12 +237,15 @@ int main(int argc, char **argv)
     probes["pdf_floor"] = {{probe, QStringLiteral("pdf_floor"), base40, work.filePath(QStringLiteral("out/boden.pdf"))},
                            {}};
     probes["pdf"] = {{probe, QStringLiteral("pdf"), base40, work.filePath(QStringLiteral("out/verlauf.pdf"))}, {}};
+    probes["rotation15k"] = {{probe, QStringLiteral("rotation"), empty, QStringLiteral("15000")}, {}};
+    probes["rotation60k"] = {{probe, QStringLiteral("rotation"), empty, QStringLiteral("60000")}, {}};
 
     // Members of a group run next to each other in every round, in an order
     // that turns by one each round.
     const QList<QStringList> groups = {{"floor", "start40", "start1000"}, {"classes40", "classes1000"},
                                        {"names1000", "names3000"},        {"idle", "import50", "import100"},
-                                       {"preview50", "preview100"},       {"pdf_floor", "pdf"}};
+                                       {"preview50", "preview100"},       {"pdf_floor", "pdf"},
+                                       {"rotation15k", "rotation60k"}};
     const QString load_before = load_average();
     for (int round = 0; round < runs; ++round) {
         std::fprintf(stderr, "\rDurchlauf %d von %d", round + 1, runs);
@@ -276,6 +279,8 @@ int main(int argc, char **argv)
          "preview50", Metric::Step, Goal::Linear, 2},
         {"Verlauf-PDF, 30 Namen, nur der PDF-Schritt", "QTextDocument::print derselben Seite", "pdf", "pdf_floor",
          Metric::Step, Goal::RatioAtMost, 1.5},
+        {"Reihenfolge der Dienste schreiben, 60.000 Warteschlangen (Schritt)", "15.000 Warteschlangen (linear: 4×)",
+         "rotation60k", "rotation15k", Metric::Step, Goal::StepAtMost, 200},
     };
 
     const std::vector<Sample> &idle = probes["idle"].samples;

@@ -38,19 +38,25 @@ void ClassTab::load_classes_from(const QList<ClassRecord> &records)
 void ClassTab::refresh_classes(const QList<ClassRecord> &records)
 {
     ClassMap fresh = class_map_from(records);
-    const bool unchanged = current_class && classes.contains(*current_class) && fresh.contains(*current_class) &&
-                           fresh.value(*current_class) == classes.value(*current_class);
-    if (!unchanged) {
+    if (!current_class || !fresh.contains(*current_class)) {
         load_classes_from(records);
         return;
     }
-    // Only the list of classes changes; the class change handler does not
-    // run, so the tab's results stay.
-    const QSignalBlocker blocker(class_combo);
-    classes = std::move(fresh);
-    class_combo->clear();
-    class_combo->addItems(class_names_of(records));
-    class_combo->setCurrentIndex(class_combo->findText(*current_class, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // The chosen class is still there: it stays chosen. Its results stay
+    // too when its pupils are the same; otherwise they are reset as on any
+    // class change.
+    const QString kept = *current_class;
+    const bool unchanged = classes.contains(kept) && fresh.value(kept) == classes.value(kept);
+    {
+        const QSignalBlocker blocker(class_combo);
+        classes = std::move(fresh);
+        class_combo->clear();
+        class_combo->addItems(class_names_of(records));
+        class_combo->setCurrentIndex(class_combo->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    after_classes_loaded();
+    if (!unchanged)
+        on_class_changed(class_combo->currentIndex());
 }
 
 void ClassTab::_select_first_class()

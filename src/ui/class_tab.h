@@ -27,8 +27,9 @@ public:
     // order and selects the first one. The tab keeps its own copy.
     void load_classes_from(const QList<ClassRecord> &records);
 
-    // Keeps the chosen class and the tab's results when that class is
-    // unchanged in `records`; otherwise load_classes_from(records).
+    // Keeps the chosen class whenever it is still in `records`, and the
+    // tab's results too when its pupils are unchanged (otherwise they are
+    // reset as on a class change); without it, load_classes_from(records).
     void refresh_classes(const QList<ClassRecord> &records) override;
 
 public slots:
@@ -39,8 +40,9 @@ public slots:
 protected:
     // Called on every load and every class change, after current_class is set.
     virtual void reset_tool_state() {}
-    // Called by load_classes and load_classes_from after the classes are
-    // read, before the first class is selected.
+    // Called on every loading of the classes (load_classes,
+    // load_classes_from, refresh_classes) once `classes` holds them, before
+    // a class is selected or kept.
     virtual void after_classes_loaded() {}
 
 private:

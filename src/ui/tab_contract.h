@@ -20,8 +20,9 @@ public:
 
     // Takes the class records as they are saved now (read once for all tabs
     // after the class list window saved some); each tab reads them by its own
-    // rule into its own copy. When the chosen class still exists with the
-    // same pupils in the same order, the tab keeps that class and all of its
-    // state; otherwise it behaves exactly as its own reload does.
+    // rule into its own copy. While the chosen class still exists the tab
+    // keeps it chosen, with all of its state when its pupils are the same in
+    // the same order, its results reset as on a class change otherwise.
+    // Without that class it behaves exactly as its own reload does.
     virtual void refresh_classes(const QList<ClassRecord> &records) = 0;
 };

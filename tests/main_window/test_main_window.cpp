@@ -373,9 +373,9 @@ private slots:
         QCOMPARE(maximized ? window.normalGeometry() : window.geometry(), QRect(5, 6, 700, 500));
     }
 
-    // After a save in "Listen verwalten" every tab knows the new classes; a
-    // tab whose class is unchanged keeps its work, the others reset as on
-    // their own reload.
+    // After a save in "Listen verwalten" every tab knows the new classes and
+    // keeps its chosen class; a tab whose class is unchanged keeps its work,
+    // one whose class changed resets it as on a class change.
     void lists_window_save_refreshes_the_tabs()
     {
         TempBase base;
@@ -444,9 +444,26 @@ private slots:
         QVERIFY(random->history_list->item(1)->text() != drawn);
         QCOMPARE(window.tab_dienste->current_class, std::optional<QString>("8e"));
         QCOMPARE(window.tab_seating->class_combo->currentText(), QStringLiteral("8e"));
-        // Changed class: as after "Klassen neu laden".
-        QCOMPARE(window.tab_groups->current_class, std::optional<QString>("5a"));
-        QCOMPARE(window.tab_groups->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 3"));
+        // Changed class: still chosen, with its new pupils.
+        QCOMPARE(window.tab_groups->current_class, std::optional<QString>("6c"));
+        QCOMPARE(window.tab_groups->class_combo->currentText(), QStringLiteral("6c"));
+        QCOMPARE(window.tab_groups->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 2"));
+
+        // The seating and duties tabs keep a class whose pupils changed, too.
+        window.tab_seating->class_combo->setCurrentIndex(1);  // 6c
+        window.tab_dienste->class_combo->setCurrentIndex(1); // 6c
+        on_next_modal([&](QWidget *modal) {
+            auto *lists = modal->findChild<TabLists *>();
+            lists->class_name_input->setText(QStringLiteral("6c"));
+            lists->students = {ida};
+            lists->save_class_clicked();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        window.open_lists_window();
+        QCOMPARE(window.tab_seating->class_combo->currentText(), QStringLiteral("6c"));
+        QCOMPARE(window.tab_seating->classes.value("6c"), StudentList{ida});
+        QCOMPARE(window.tab_dienste->current_class, std::optional<QString>("6c"));
+        QCOMPARE(window.tab_dienste->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 1"));
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
@@ -549,7 +566,7 @@ private slots:
             QVERIFY2(button->isVisible() && inside.contains(shown), qPrintable(button->text()));
             QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
         }
-        QCOMPARE(checked, 7); // "Klassen neu laden" and the six below the table
+        QCOMPARE(checked, 8); // "Klassen neu laden" and the seven below the table
     }
 
     void seating_tab_sorts_by_code_point_and_reads_other_keys()

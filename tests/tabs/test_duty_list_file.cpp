@@ -1,5 +1,6 @@
 #include "tabs/dienste/dienste_files.h"
 #include "tabs/dienste/duty_list_file.h"
+#include "tabs/dienste/duty_rotation.h"
 #include "test_env.h"
 
 #include <QFileInfo>
@@ -114,7 +115,7 @@ private slots:
         QTest::newRow("empty file") << QByteArray("") << true << false;
         QTest::newRow("not JSON") << QByteArray("Kehrdienst, Tafeldienst") << true << true;
         QTest::newRow("cut off") << QByteArray("{\"dienste\": [{\"name\": \"Blumen") << true << true;
-        QTest::newRow("nothing usable") << QByteArray(R"({"dienste": [" ", {"name": ""}]})") << true << false;
+        QTest::newRow("nothing usable") << QByteArray(R"({"dienste": [" ", {"name": ""}]})") << true << true;
         QTest::newRow("usable") << QByteArray(R"({"dienste": ["Blumendienst"]})") << false << false;
     }
     void load_file()
@@ -218,6 +219,84 @@ private slots:
         QCOMPARE(describe(load_services_list()),
                  describe({entry("Blumendienst", false, 3), entry("Türdienst", true, 1), entry("Tafeldienst", true, 2),
                            entry("Tafeldienst", false, 5)}));
+    }
+
+    // Both duty files: whatever the program could not use is copied aside
+    // before anything replaces it, byte for byte.
+    void unusable_file_kept_before_replacing_data()
+    {
+        QTest::addColumn<bool>("rotation"); // else the duty list
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("list: not JSON") << false << QByteArray("Kehrdienst; Tafeldienst");
+        QTest::newRow("list: another member") << false << QByteArray(R"({"services":[{"name":"A"}]})");
+        QTest::newRow("list: null") << false << QByteArray("null");
+        QTest::newRow("list: empty list") << false << QByteArray(R"({"dienste": []})");
+        QTest::newRow("list: names all blank") << false << QByteArray(R"(["  ", {"name": ""}])");
+        QTest::newRow("rotation: not JSON") << true << QByteArray("7b: A=1");
+        QTest::newRow("rotation: null") << true << QByteArray("null");
+        QTest::newRow("rotation: a list") << true << QByteArray("[[0, 1]]");
+        QTest::newRow("rotation: classes of the wrong shape") << true << QByteArray(R"({"7b": [0, 1], "8c": 3})");
+    }
+    void unusable_file_kept_before_replacing()
+    {
+        QFETCH(bool, rotation);
+        QFETCH(QByteArray, bytes);
+        TempBase base;
+        const QString path = rotation ? rotation_file() : services_config_file();
+        QVERIFY(write_bytes(path, bytes));
+        QString error;
+        capture_stdout([&] {
+            if (rotation) {
+                RotationState state = load_rotation_state();
+                QVERIFY(state.classes.empty());
+                state.find_or_add(QStringLiteral("7b")).duties.emplace_back(QStringLiteral("A"), DutyQueue{0});
+                QVERIFY2(save_rotation_state(state, &error), qPrintable(error));
+            } else {
+                QCOMPARE(describe(load_services_list()), describe(default_services()));
+                QVERIFY2(save_services_list(default_services(), &error), qPrintable(error));
+            }
+        });
+        QCOMPARE(read_bytes(path + QStringLiteral(".defekt")), bytes);
+        QVERIFY(read_bytes(path) != bytes);
+    }
+
+    // When the unusable file cannot be moved aside (here: a thousand earlier
+    // copies take every name), nothing is written over it: saving fails
+    // with the reason, until moving aside works again.
+    void never_written_over_unmoved()
+    {
+        for (const bool rotation : {false, true}) {
+            TempBase base;
+            const QString path = rotation ? rotation_file() : services_config_file();
+            const QByteArray unusable = rotation ? QByteArray("[\"7b\"]") : QByteArray("{\"dienste\": 3}");
+            QVERIFY(write_bytes(path, unusable));
+            QVERIFY(write_bytes(path + QStringLiteral(".defekt"), "alt"));
+            for (int i = 1; i < 1000; ++i)
+                QVERIFY(write_bytes(path + QStringLiteral(".defekt.%1").arg(i), "alt"));
+            const auto save = [rotation](QString *error) {
+                return rotation ? save_rotation_state(RotationState(), error)
+                                : save_services_list(default_services(), error);
+            };
+            const QString printed = capture_stdout([rotation] {
+                if (rotation)
+                    load_rotation_state();
+                else
+                    load_services_list();
+            });
+            const QString reason = QStringLiteral("Die unlesbare Datei %1 konnte nicht beiseitegelegt werden: Es gibt "
+                                                  "schon 1000 beiseitegelegte Fassungen.")
+                                       .arg(QDir::toNativeSeparators(path));
+            QCOMPARE(printed, reason + u'\n');
+            QString error;
+            QVERIFY(!save(&error));
+            QCOMPARE(error, reason);
+            QCOMPARE(read_bytes(path), unusable);
+
+            QVERIFY(QFile::remove(path + QStringLiteral(".defekt.500")));
+            capture_stdout([&] { QVERIFY2(save(&error), qPrintable(error)); });
+            QCOMPARE(read_bytes(path + QStringLiteral(".defekt.500")), unusable);
+            QVERIFY(read_bytes(path) != unusable);
+        }
     }
 
     // A failed write reports the system's reason.

@@ -2,6 +2,7 @@
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
+#include "tabs/lists/tab_lists.h"
 #include "pdf_text.h"
 #include "scripted_dialogs.h"
 #include "scripted_shuffle.h"
@@ -11,16 +12,21 @@
 #include "ui/widgets.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -100,6 +106,42 @@ void set_name(TabDienste &tab, int row, const QString &name)
 QByteArray rotation_bytes()
 {
     return read_bytes(rotation_file());
+}
+
+// The rotation file's queues alone, compact; what they mean, the round and
+// the last run stand beside them under the empty name.
+QByteArray file_queues()
+{
+    ordered_json json = ordered_json::parse(rotation_bytes().toStdString());
+    for (auto &[name, queues] : json.items())
+        queues.erase("");
+    return QByteArray::fromStdString(json.dump());
+}
+
+// The pupils the file says a class's positions mean, by first name.
+QStringList file_pupils(const char *class_name)
+{
+    QStringList names;
+    const ordered_json json = ordered_json::parse(rotation_bytes().toStdString());
+    for (const ordered_json &pupil : json.at(class_name).at("").at("students"))
+        names << QString::fromStdString(pupil.at("firstname").get<std::string>());
+    return names;
+}
+
+MainWindowOptions offline()
+{
+    MainWindowOptions options;
+    options.check_for_updates = false;
+    return options;
+}
+
+// Runs `action` on the next modal dialog once it is shown.
+void on_next_modal(const std::function<void(QWidget *)> &action)
+{
+    QTimer::singleShot(0, [action] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            action(modal);
+    });
 }
 
 qsizetype find_line(const QStringList &lines, const QString &wanted, qsizetype from = 0)
@@ -192,7 +234,8 @@ private slots:
         }
         QCOMPARE(rows, (QList<QStringList>{
                            {"Dienste zufällig zuweisen", "Dienste bereinigen", "Dienstplan als PDF speichern"},
-                           {"Dienste-Liste speichern", "Standarddienste wiederherstellen", "Rotation merken"}}));
+                           {"Dienst hinzufügen", "Dienste-Liste speichern", "Standarddienste wiederherstellen",
+                            "Rotation merken"}}));
         QCOMPARE(tab.btn_restore_defaults->toolTip(),
                  QStringLiteral("Fügt die ursprünglichen Standarddienste wieder "
                                 "hinzu,\nfalls sie aus der Liste gelöscht wurden."));
@@ -255,46 +298,23 @@ private slots:
             shuffle.orders << QList<int>{1, 2, 0} << QList<int>{2, 0, 1};
             tab.btn_zuweisen->click();
             QCOMPARE(column(tab, 3), (QStringList{"Tom und Mia", "Ida"}));
-            QCOMPARE(rotation_bytes(), QByteArray("{\n"
-                                                  "  \"7b\": {\n"
-                                                  "    \"A\": [\n"
-                                                  "      0\n"
-                                                  "    ],\n"
-                                                  "    \"B\": [\n"
-                                                  "      2,\n"
-                                                  "      1\n"
-                                                  "    ]\n"
-                                                  "  }\n"
-                                                  "}"));
+            QCOMPARE(file_queues(), QByteArray(R"({"7b":{"A":[0],"B":[2,1]}})"));
+            QCOMPARE(file_pupils("7b"), (QStringList{"Ida", "Tom", "Mia"}));
         }
 
+        // After the restart the table shows the last run until the next one.
         TabDienste tab;
         tab.shuffle = shuffle.fn();
-        QCOMPARE(column(tab, 3), (QStringList{"", ""}));
+        QCOMPARE(column(tab, 3), (QStringList{"Tom und Mia", "Ida"}));
         tab.btn_zuweisen->click();
         QCOMPARE(column(tab, 3), (QStringList{"Ida", "Mia und Tom"}));
-        QCOMPARE(rotation_bytes(), QByteArray("{\n"
-                                              "  \"7b\": {\n"
-                                              "    \"A\": [],\n"
-                                              "    \"B\": []\n"
-                                              "  }\n"
-                                              "}"));
+        QCOMPARE(file_queues(), QByteArray(R"({"7b":{"A":[],"B":[]}})"));
         QVERIFY(shuffle.orders.isEmpty());
 
         shuffle.orders << QList<int>{0, 2, 1} << QList<int>{0, 1, 2};
         tab.btn_zuweisen->click();
         QCOMPARE(column(tab, 3), (QStringList{"Ida und Mia", "Tom"}));
-        QCOMPARE(rotation_bytes(), QByteArray("{\n"
-                                              "  \"7b\": {\n"
-                                              "    \"A\": [\n"
-                                              "      1\n"
-                                              "    ],\n"
-                                              "    \"B\": [\n"
-                                              "      0,\n"
-                                              "      2\n"
-                                              "    ]\n"
-                                              "  }\n"
-                                              "}"));
+        QCOMPARE(file_queues(), QByteArray(R"({"7b":{"A":[1],"B":[0,2]}})"));
         QVERIFY2(shuffle.problems.isEmpty(), qPrintable(shuffle.problems.join(u'\n')));
         QVERIFY(shuffle.orders.isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
@@ -355,17 +375,79 @@ private slots:
         write_duties({{"Tafeldienst", true, 1}});
         TabDienste tab;
         tab.btn_zuweisen->click();
-        QVERIFY(!column(tab, 3).first().isEmpty());
+        const QStringList first = column(tab, 3);
+        QVERIFY(!first.first().isEmpty());
         tab.class_combo->setCurrentIndex(1);
         QCOMPARE(tab.current_class, std::optional<QString>(QStringLiteral("7b")));
         QCOMPARE(column(tab, 3), QStringList{QString()});
         tab.btn_zuweisen->click();
+        // Each class shows its own last run again.
         tab.load_classes();
         QCOMPARE(tab.current_class, std::optional<QString>(QStringLiteral("5a")));
-        QCOMPARE(column(tab, 3), QStringList{QString()});
+        QCOMPARE(column(tab, 3), first);
         QCOMPARE(tab.rotation_state.classes.size(), size_t(2));
         QCOMPARE(tab.rotation_state.find(QStringLiteral("5a"))->find(QStringLiteral("Tafeldienst"))->size(), 1);
         QCOMPARE(tab.rotation_state.find(QStringLiteral("7b"))->find(QStringLiteral("Tafeldienst"))->size(), 2);
+    }
+
+    // "Listen verwalten" saves a class with a pupil fewer while another class
+    // is chosen here. The chosen class stays, the changed class's rotation
+    // follows its pupils at once, and when it is chosen again the pupils
+    // still waiting keep their turn: nothing is shuffled anew.
+    void lists_window_shrinks_a_class()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        save(QStringLiteral("5a"), pupils_named({"Xaver", "Yvonne"}));
+        save(QStringLiteral("7b"), pupils_named({"Anna", "Ben", "Cem", "Dora", "Emil"}));
+        write_duties({{"Tafeldienst", true, 1}});
+        MainWindow window(QStringLiteral("1.7.0"), offline());
+        TabDienste *tab = window.tab_dienste;
+        ScriptedShuffle shuffle;
+        tab->shuffle = shuffle.fn();
+        tab->class_combo->setCurrentIndex(1);
+        shuffle.orders << QList<int>{4, 1, 0, 3, 2};
+        tab->btn_zuweisen->click();
+        tab->btn_zuweisen->click();
+        QCOMPARE(column(*tab, 3), QStringList{"Ben"});
+        tab->class_combo->setCurrentIndex(0);
+        shuffle.orders << QList<int>{0, 1};
+        tab->btn_zuweisen->click();
+        const QStringList shown = column(*tab, 3);
+        QCOMPARE(shown, QStringList{"Xaver"});
+        dialogs.clear();
+
+        on_next_modal([](QWidget *modal) {
+            auto *lists = modal->findChild<TabLists *>();
+            QVERIFY(lists);
+            lists->class_name_input->setText(QStringLiteral("7b"));
+            lists->students = pupils_named({"Anna", "Cem", "Dora", "Emil"});
+            lists->save_class_clicked();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        window.open_lists_window();
+        QCOMPARE(dialogs.described(), QStringList{"information|Gespeichert|Klasse '7b' wurde gespeichert."});
+        QCOMPARE(tab->current_class, std::optional<QString>(QStringLiteral("5a")));
+        QCOMPARE(column(*tab, 3), shown);
+        // Anna, Dora and Cem are still waiting, at their new positions.
+        const ClassQueues *seven = tab->rotation_state.find(QStringLiteral("7b"));
+        QVERIFY(seven && seven->pupils);
+        QCOMPARE(*seven->pupils, pupils_named({"Anna", "Cem", "Dora", "Emil"}));
+        QCOMPARE(*tab->rotation_state.find(QStringLiteral("7b"))->find(QStringLiteral("Tafeldienst")),
+                 (QList<int>{0, 2, 1}));
+
+        tab->class_combo->setCurrentIndex(1);
+        QCOMPARE(column(*tab, 3), QStringList{QString()}); // Ben, the last one, left
+        QStringList next;
+        for (int run = 0; run < 3; ++run) {
+            tab->btn_zuweisen->click();
+            next << column(*tab, 3);
+        }
+        QCOMPARE(next, (QStringList{"Anna", "Dora", "Cem"}));
+        QCOMPARE(file_pupils("7b"), (QStringList{"Anna", "Cem", "Dora", "Emil"}));
+        QVERIFY(shuffle.orders.isEmpty());
+        QVERIFY2(shuffle.problems.isEmpty(), qPrintable(shuffle.problems.join(u'\n')));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
     void no_class_or_no_pupils()
@@ -415,7 +497,10 @@ private slots:
         QCOMPARE(rotation_bytes(), stored);
     }
 
-    // Off deletes the file and forgets every queue; on starts new cycles.
+    // Clearing "Rotation merken" asks first. No changes nothing; Yes forgets
+    // every queue and keeps the file aside for the day, so that ticking the
+    // box again the same day brings the rotation back; runs in between draw
+    // freely and write nothing.
     void memory_off_and_on()
     {
         TempBase base;
@@ -428,13 +513,29 @@ private slots:
         shuffle.orders << QList<int>{2, 1, 0};
         tab.btn_zuweisen->click();
         QCOMPARE(column(tab, 3), QStringList{"Mia"});
-        QVERIFY(QFileInfo::exists(rotation_file()));
+        const QByteArray remembered = rotation_bytes();
+        const QString question =
+            QStringLiteral("question|Rotation merken|Die gemerkte Reihenfolge aller Klassen wird gelöscht. Fortfahren?");
 
+        dialogs.queue_button(QMessageBox::No);
         tab.checkbox_rotation->setChecked(false);
+        QCOMPARE(dialogs.described(), QStringList{question});
+        QCOMPARE(dialogs.messages.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(dialogs.messages.first().default_button, QMessageBox::No);
+        QVERIFY(tab.checkbox_rotation->isChecked());
+        QVERIFY(tab.remember_rotation);
+        QCOMPARE(setting_text("dienste_remember_rotation"), QString());
+        QCOMPARE(rotation_bytes(), remembered);
+
+        dialogs.queue_button(QMessageBox::Yes);
+        tab.checkbox_rotation->setChecked(false);
+        QCOMPARE(dialogs.messages.size(), 2);
         QVERIFY(!tab.remember_rotation);
         QCOMPARE(setting_text("dienste_remember_rotation"), QStringLiteral("0"));
         QVERIFY(read_bytes(settings_file()).contains("\"dienste_remember_rotation\": \"0\""));
         QVERIFY(!QFileInfo::exists(rotation_file()));
+        const QString aside = rotation_aside_file(QDate::currentDate());
+        QCOMPARE(read_bytes(aside), remembered);
         QVERIFY(tab.rotation_state.classes.empty());
         shuffle.orders << QList<int>{0, 1, 2};
         tab.btn_zuweisen->click();
@@ -443,13 +544,36 @@ private slots:
 
         tab.checkbox_rotation->setChecked(true);
         QCOMPARE(setting_text("dienste_remember_rotation"), QStringLiteral("1"));
-        QVERIFY(!QFileInfo::exists(rotation_file()));
-        shuffle.orders << QList<int>{1, 0, 2};
+        QCOMPARE(rotation_bytes(), remembered);
+        QVERIFY(!QFileInfo::exists(aside));
+        // The queue goes on where it stopped: Tom, then Ida.
         tab.btn_zuweisen->click();
         QCOMPARE(column(tab, 3), QStringList{"Tom"});
-        QCOMPARE(rotation_bytes(),
-                 QByteArray("{\n  \"7b\": {\n    \"Tafeldienst\": [\n      0,\n      2\n    ]\n  }\n}"));
+        QCOMPARE(file_queues(), QByteArray(R"({"7b":{"Tafeldienst":[0]}})"));
         QVERIFY2(shuffle.problems.isEmpty(), qPrintable(shuffle.problems.join(u'\n')));
+        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // A rotation set aside on an earlier day is not brought back: the
+    // queues start anew, and the old file goes.
+    void memory_on_a_later_day_starts_anew()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        save(QStringLiteral("7b"), IDA_TOM_MIA);
+        write_duties({{"Tafeldienst", true, 1}});
+        set_setting("dienste_remember_rotation", "0");
+        const QString yesterday = rotation_aside_file(QDate::currentDate().addDays(-1));
+        QVERIFY(write_bytes(yesterday, R"({"7b": {"Tafeldienst": [1]}})"));
+        TabDienste tab;
+        // Nothing is remembered, so nothing is asked either way.
+        tab.checkbox_rotation->setChecked(true);
+        QVERIFY(!QFileInfo::exists(yesterday));
+        QVERIFY(!QFileInfo::exists(rotation_file()));
+        QVERIFY(tab.rotation_state.classes.empty());
+        tab.checkbox_rotation->setChecked(false);
+        QVERIFY(!QFileInfo::exists(rotation_aside_file(QDate::currentDate())));
         QVERIFY(dialogs.messages.isEmpty());
     }
 
@@ -463,6 +587,7 @@ private slots:
         write_duties({{"Tafeldienst", true, 1}});
         TabDienste tab;
         tab.btn_zuweisen->click();
+        const QStringList cells_5a = column(tab, 3);
         tab.class_combo->setCurrentIndex(1);
         tab.btn_zuweisen->click();
         const QStringList cells = column(tab, 3);
@@ -486,6 +611,11 @@ private slots:
         const QByteArray after = rotation_bytes();
         QVERIFY(after.contains("\"5a\"") && !after.contains("\"7b\""));
         QCOMPARE(dialogs.messages.size(), 2);
+        // After a restart 5a still shows its last run, 7b none.
+        TabDienste again;
+        QCOMPARE(column(again, 3), cells_5a);
+        again.class_combo->setCurrentIndex(1);
+        QCOMPARE(column(again, 3), QStringList{QString()});
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
@@ -505,9 +635,10 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
-    // A failed write stays silent; the queues stay in memory and reach the
-    // file with the next write that works.
-    void failed_rotation_write_is_silent()
+    // A rotation that cannot be written is told of once, not at every run;
+    // the queues stay in memory and reach the file with the next write that
+    // works. After that a new failure is told of again.
+    void failed_rotation_write_warns_once()
     {
         TempBase base;
         ScriptedDialogs dialogs;
@@ -518,15 +649,35 @@ private slots:
         tab.shuffle = [](QList<int> &positions) { std::reverse(positions.begin(), positions.end()); };
         tab.btn_zuweisen->click();
         QCOMPARE(column(tab, 3), QStringList{"Dora"});
-        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(dialogs.messages.size(), 1);
+        const QString prefix = QStringLiteral(
+            "warning|Fehler beim Speichern|Die Reihenfolge der Dienste konnte nicht gespeichert werden. Sie bleibt "
+            "erhalten, solange das Programm läuft, und wird nach jeder Zuweisung erneut gespeichert; gelingt das bis "
+            "zum Beenden nicht, beginnt die Rotation beim nächsten Start mit dem zuletzt gespeicherten Stand.\n\n"
+            "Fehler:\n");
+        QString seen = dialogs.described().first();
+        QVERIFY2(seen.startsWith(prefix) && seen.size() > prefix.size(), qPrintable(seen));
+        QCOMPARE(dialogs.messages.first().parent, &tab);
+        tab.btn_zuweisen->click();
+        QCOMPARE(column(tab, 3), QStringList{"Cem"});
+        QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(QFileInfo(rotation_file()).isDir());
 
         QVERIFY(QDir(rotation_file()).removeRecursively());
         tab.btn_zuweisen->click();
-        QCOMPARE(column(tab, 3), QStringList{"Cem"});
-        QCOMPARE(rotation_bytes(),
-                 QByteArray("{\n  \"7b\": {\n    \"Tafeldienst\": [\n      1,\n      0\n    ]\n  }\n}"));
-        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(column(tab, 3), QStringList{"Ben"});
+        QCOMPARE(file_queues(), QByteArray(R"({"7b":{"Tafeldienst":[0]}})"));
+        QCOMPARE(dialogs.messages.size(), 1);
+
+        // A file-size limit, as a full disk would set: the same message.
+        {
+            FileSizeLimit limit(64);
+            tab.btn_zuweisen->click();
+        }
+        QCOMPARE(dialogs.messages.size(), 2);
+        seen = dialogs.described().last();
+        QVERIFY2(seen.startsWith(prefix) && seen.size() > prefix.size(), qPrintable(seen));
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
     // The older array form comes in; the object form goes out, with the
@@ -575,32 +726,117 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
-    void save_refused_or_failing()
+    // Every change of a name, tick or amount is saved at once; a row without
+    // a name is left out, and a table without any name leaves the file as it
+    // was (the button says why). A failing save is shown once until a save
+    // works again; the button shows it every time.
+    void autosave_and_its_failures()
     {
         TempBase base;
         ScriptedDialogs dialogs;
         TabDienste tab;
+        QVERIFY(!QFileInfo::exists(services_config_file()));
+        set_name(tab, 0, QStringLiteral("  Blumendienst "));
+        active_box(tab, 1)->setChecked(false);
+        amount_combo(tab, 2)->setCurrentIndex(4);
+        set_name(tab, 4, QString());
+        QVERIFY(dialogs.messages.isEmpty());
+        const QStringList expected{"Blumendienst|an|2", "Austeildienst|aus|2", "Tabletdienst|an|5",
+                                   "Tafeldienst|an|2"};
+        {
+            TabDienste again;
+            QCOMPARE(rows_of(again), expected);
+        }
+
+        // Cleared one by one: the file keeps the last duty that had a name.
         for (int row = 0; row < tab.tbl_dienste->rowCount(); ++row)
             set_name(tab, row, QStringLiteral("  "));
+        {
+            TabDienste again;
+            QCOMPARE(rows_of(again), QStringList{"Tafeldienst|an|2"});
+        }
+        const QByteArray last = read_bytes(services_config_file());
         tab.btn_save_list->click();
         QCOMPARE(dialogs.described(), QStringList{"warning|Keine Dienste|Es konnten keine Dienstnamen gefunden "
                                                   "werden.\nBitte trage zuerst mindestens einen Dienst ein."});
-        QVERIFY(!QFileInfo::exists(services_config_file()));
-        QCOMPARE(tab.dienste_liste, default_services());
+        QCOMPARE(read_bytes(services_config_file()), last);
 
         dialogs.clear();
-        set_name(tab, 0, QStringLiteral("Blumendienst"));
+        QVERIFY(QFile::remove(services_config_file()));
         QVERIFY(QDir().mkpath(services_config_file())); // in the way of the file
-        tab.btn_save_list->click();
+        set_name(tab, 0, QStringLiteral("Fensterdienst"));
+        amount_combo(tab, 0)->setCurrentIndex(0);
         QCOMPARE(dialogs.messages.size(), 1);
         const QString prefix = QStringLiteral(
             "critical|Fehler beim Speichern|Die Dienste-Liste konnte nicht gespeichert werden.\n\nFehler:\n");
-        const QString seen = dialogs.described().first();
+        QString seen = dialogs.described().first();
         QVERIFY2(seen.startsWith(prefix) && seen.size() > prefix.size(), qPrintable(seen));
+        tab.btn_save_list->click();
+        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY(dialogs.described().last().startsWith(prefix));
         QCOMPARE(tab.tbl_dienste->rowCount(), 5);
-        QCOMPARE(tab.tbl_dienste->item(0, 0)->text(), QStringLiteral("Blumendienst"));
         QVERIFY(QFileInfo(services_config_file()).isDir());
+
+        QVERIFY(QDir(services_config_file()).removeRecursively());
+        active_box(tab, 0)->setChecked(false);
+        QCOMPARE(dialogs.messages.size(), 2);
+        {
+            TabDienste again;
+            QCOMPARE(rows_of(again), QStringList{"Fensterdienst|aus|1"});
+        }
+        QVERIFY(QFile::remove(services_config_file()));
+        QVERIFY(QDir().mkpath(services_config_file()));
+        active_box(tab, 0)->setChecked(true);
+        QCOMPARE(dialogs.messages.size(), 3);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // "Dienst hinzufügen": a new row at the bottom, ticked, for one pupil, its
+    // name being typed; it is saved once it has a name.
+    void add_a_duty()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        save(QStringLiteral("7b"), class_of_size(12));
+        TabDienste tab;
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        tab.btn_add_service->click();
+        QCOMPARE(tab.tbl_dienste->rowCount(), 6);
+        QCOMPARE(rows_of(tab).last(), QStringLiteral("|an|1"));
+        QCOMPARE(tab.tbl_dienste->currentRow(), 5);
+        QVERIFY(!QFileInfo::exists(services_config_file()));
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = tab.tbl_dienste->viewport()->findChild<QLineEdit *>()));
+        QVERIFY(editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("Klassenbuchdienst"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(tab.tbl_dienste->item(5, 0)->text(), QStringLiteral("Klassenbuchdienst"));
+        // Long everyday names fit their column.
+        QVERIFY(tab.tbl_dienste->columnWidth(0) >
+                tab.tbl_dienste->fontMetrics().horizontalAdvance(QStringLiteral("Klassenbuchdienst")) + 8);
+        tab.btn_zuweisen->click();
+        QVERIFY(!column(tab, 3).last().isEmpty());
+        TabDienste again;
+        QCOMPARE(rows_of(again).last(), QStringLiteral("Klassenbuchdienst|an|1"));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The list never grows beyond what its file may hold.
+    void add_a_duty_to_a_full_list()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        ordered_json list = ordered_json::array();
+        for (int i = 0; i < MAX_SERVICES; ++i)
+            list.push_back("Dienst " + std::to_string(i));
+        QVERIFY(write_bytes(services_config_file(), dump_json(list, 2)));
+        TabDienste tab;
+        QCOMPARE(tab.tbl_dienste->rowCount(), MAX_SERVICES);
+        tab.btn_add_service->click();
+        QCOMPARE(dialogs.described(),
+                 QStringList{"warning|Zu viele Dienste|Die Liste kann höchstens 500 Dienste aufnehmen."});
+        QCOMPARE(tab.tbl_dienste->rowCount(), MAX_SERVICES);
     }
 
     void restore_defaults_after_rename()
@@ -618,11 +854,12 @@ private slots:
         tab.btn_restore_defaults->click();
         QCOMPARE(dialogs.described(),
                  QStringList{"information|Standarddienste ergänzt|Die folgenden Standarddienste wurden wieder "
-                             "hinzugefügt:\nKehrdienst, Tafeldienst\n\nDu kannst sie nun bei Bedarf aktivieren und "
-                             "die Dienste-Liste speichern."});
+                             "hinzugefügt:\nKehrdienst, Tafeldienst\n\nDu kannst sie nun bei Bedarf aktivieren."});
         QCOMPARE(rows_of(tab).mid(5), (QStringList{"Kehrdienst|aus|2", "Tafeldienst|aus|2"}));
         QCOMPARE(column(tab, 3), QStringList(7, QString()));
-        QVERIFY(!QFileInfo::exists(services_config_file()));
+        // Saved at once, like every change.
+        TabDienste again;
+        QCOMPARE(rows_of(again), rows_of(tab));
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

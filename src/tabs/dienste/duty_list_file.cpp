@@ -135,16 +135,18 @@ QList<ServiceEntry> load_services_list()
     if (!value)
         return default_services();
     const QList<ServiceEntry> services = services_from_json(*value);
-    if (services.size() > MAX_SERVICES) {
-        move_aside_unreadable(path);
+    // Valid JSON that gives no duty, or more than any list holds: the
+    // defaults take its place, so it is kept aside before they are saved.
+    if (services.isEmpty() || services.size() > MAX_SERVICES) {
+        set_aside_unusable(path);
         return default_services();
     }
-    return services.isEmpty() ? default_services() : services;
+    return services;
 }
 
 bool save_services_list(const QList<ServiceEntry> &services, QString *error)
 {
-    return write_json_file(services_config_file(), services_to_json(services), 2, error);
+    return write_duty_file(services_config_file(), services_to_json(services), STORED_JSON_LIMITS, error);
 }
 
 int shown_amount(int amount)

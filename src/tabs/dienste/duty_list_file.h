@@ -33,7 +33,8 @@ QList<ServiceEntry> services_from_json(const ordered_json &value);
 ordered_json services_to_json(const QList<ServiceEntry> &services);
 
 // The duty list from DATA_DIR/dienste_config.json, or the defaults when the
-// file is missing, unreadable or holds no usable duty.
+// file is missing, unreadable or holds no usable duty. A file that could not
+// be used is moved aside first, and never written over unmoved.
 QList<ServiceEntry> load_services_list();
 // Writes the list in one step; on failure false with the system's
 // description in *error and the old file untouched.

@@ -11,13 +11,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
+#include <QDate>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -28,11 +30,16 @@ namespace {
 
 const QString NO_CLASS_TITLE = QStringLiteral("Keine Klasse");
 const QString NO_CLASS_TEXT = QStringLiteral("Bitte zuerst eine Klasse auswählen.");
+const QString SAVE_FAILED_TITLE = QStringLiteral("Fehler beim Speichern");
+const QString LIST_NOT_SAVED = QStringLiteral("Die Dienste-Liste konnte nicht gespeichert werden.\n\nFehler:\n");
+const QString ROTATION_TITLE = QStringLiteral("Rotation merken");
 
 // The name column follows its contents up to this width, so that one very
-// long duty name cannot push the other columns out of sight.
+// long duty name cannot push the other columns out of sight, and is at least
+// as wide as a long everyday name, so that a new one fits while typed.
 constexpr int MAX_NAME_COLUMN_WIDTH = 320;
 constexpr int NAME_COLUMN_AIR = 16;
+const QString ROOMY_NAME = QStringLiteral("Klassenbuchdienst");
 
 // The stored switch is on for "1", "true", "yes" and "on" in any letter case;
 // a whole number or a truth value counts by its text form, anything else as
@@ -124,6 +131,13 @@ TabDienste::TabDienste(const QList<ClassRecord> &saved_classes, QWidget *parent)
     load_classes_from(saved_classes);
 }
 
+void TabDienste::showEvent(QShowEvent *event)
+{
+    ClassTab::showEvent(event);
+    // Only a shown table measures its texts in the font it draws them with.
+    _fit_columns();
+}
+
 void TabDienste::_build_ui()
 {
     main_layout->addWidget(make_styled_label(QStringLiteral("Dienste und Zuweisungen"),
@@ -146,6 +160,7 @@ void TabDienste::_build_ui()
     btn_zuweisen = new QPushButton(QStringLiteral("Dienste zufällig zuweisen"), this);
     btn_bereinigen = new QPushButton(QStringLiteral("Dienste bereinigen"), this);
     btn_export_pdf = new QPushButton(QStringLiteral("Dienstplan als PDF speichern"), this);
+    btn_add_service = new QPushButton(QStringLiteral("Dienst hinzufügen"), this);
     btn_save_list = new QPushButton(QStringLiteral("Dienste-Liste speichern"), this);
     btn_restore_defaults = new QPushButton(QStringLiteral("Standarddienste wiederherstellen"), this);
     btn_restore_defaults->setToolTip(QStringLiteral("Fügt die ursprünglichen Standarddienste wieder hinzu,\n"
@@ -156,7 +171,8 @@ void TabDienste::_build_ui()
     // Two rows, the class's duties above the list's upkeep, so the window
     // still fits a 1024 pixel wide projector.
     const std::initializer_list<std::initializer_list<QWidget *>> rows{
-        {btn_zuweisen, btn_bereinigen, btn_export_pdf}, {btn_save_list, btn_restore_defaults, checkbox_rotation}};
+        {btn_zuweisen, btn_bereinigen, btn_export_pdf},
+        {btn_add_service, btn_save_list, btn_restore_defaults, checkbox_rotation}};
     for (const auto &widgets : rows) {
         auto *button_row = new QHBoxLayout;
         button_row->setSpacing(8);
@@ -169,11 +185,19 @@ void TabDienste::_build_ui()
     connect(btn_zuweisen, &QPushButton::clicked, this, &TabDienste::_zuweisen);
     connect(btn_bereinigen, &QPushButton::clicked, this, &TabDienste::_bereinigen);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabDienste::export_pdf);
+    connect(btn_add_service, &QPushButton::clicked, this, &TabDienste::_add_service);
     connect(btn_save_list, &QPushButton::clicked, this, &TabDienste::_save_services_list);
     connect(btn_restore_defaults, &QPushButton::clicked, this, &TabDienste::_restore_default_services);
     // The stored state first, the handler after: building the tab stores nothing.
     checkbox_rotation->setChecked(remember_rotation);
     connect(checkbox_rotation, &QCheckBox::stateChanged, this, &TabDienste::_on_rotation_checkbox_changed);
+    // Filled already: only the teacher's edits of a name reach the file.
+    connect(tbl_dienste, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() != COL_NAME)
+            return;
+        _autosave_services_list();
+        _fit_columns();
+    });
 }
 
 void TabDienste::_init_dienste_tabelle()
@@ -191,9 +215,14 @@ void TabDienste::_create_service_row(int row, const QString &name, bool active, 
     tbl_dienste->setItem(row, COL_NAME, new QTableWidgetItem(name));
     // Made inside the table's viewport: moving a widget there later costs a
     // second round of style and font updates.
-    tbl_dienste->setCellWidget(row, COL_ACTIVE, new ActiveCell(active, tbl_dienste->viewport()));
-    tbl_dienste->setCellWidget(row, COL_AMOUNT, make_amount_combo(amount, tbl_dienste->viewport()));
+    auto *active_cell = new ActiveCell(active, tbl_dienste->viewport());
+    tbl_dienste->setCellWidget(row, COL_ACTIVE, active_cell);
+    QComboBox *amount_combo = make_amount_combo(amount, tbl_dienste->viewport());
+    tbl_dienste->setCellWidget(row, COL_AMOUNT, amount_combo);
     set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
+    // Set up with their values first, so only the teacher's changes save.
+    connect(active_cell->checkbox, &QCheckBox::toggled, this, &TabDienste::_autosave_services_list);
+    connect(amount_combo, &QComboBox::currentIndexChanged, this, &TabDienste::_autosave_services_list);
 }
 
 void TabDienste::_fit_columns()
@@ -202,13 +231,15 @@ void TabDienste::_fit_columns()
     for (const int col : {COL_NAME, COL_ACTIVE, COL_AMOUNT})
         tbl_dienste->resizeColumnToContents(col);
     // A little air after the longest name, which otherwise touches the grid.
-    tbl_dienste->setColumnWidth(COL_NAME,
-                                std::min(tbl_dienste->columnWidth(COL_NAME) + NAME_COLUMN_AIR, MAX_NAME_COLUMN_WIDTH));
+    const int roomy = tbl_dienste->fontMetrics().horizontalAdvance(ROOMY_NAME) + 2 * NAME_COLUMN_AIR;
+    tbl_dienste->setColumnWidth(
+        COL_NAME, std::min(std::max(tbl_dienste->columnWidth(COL_NAME) + NAME_COLUMN_AIR, roomy), MAX_NAME_COLUMN_WIDTH));
 }
 
 void TabDienste::reset_tool_state()
 {
     _leeren();
+    _show_last_run();
 }
 
 void TabDienste::after_classes_loaded()
@@ -223,7 +254,7 @@ void TabDienste::_load_services_list()
     dienste_liste = load_services_list();
 }
 
-void TabDienste::_save_services_list()
+QList<ServiceEntry> TabDienste::_services_in_table() const
 {
     QList<ServiceEntry> taken;
     for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
@@ -242,6 +273,12 @@ void TabDienste::_save_services_list()
         entry.amount = ok ? amount : 2;
         taken.append(entry);
     }
+    return taken;
+}
+
+void TabDienste::_save_services_list()
+{
+    const QList<ServiceEntry> taken = _services_in_table();
     if (taken.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Keine Dienste"),
                          QStringLiteral("Es konnten keine Dienstnamen gefunden werden.\n"
@@ -251,12 +288,53 @@ void TabDienste::_save_services_list()
     dienste_liste = taken;
     QString error;
     if (!save_services_list(taken, &error)) {
-        dialogs::critical(this, QStringLiteral("Fehler beim Speichern"),
-                          QStringLiteral("Die Dienste-Liste konnte nicht gespeichert werden.\n\nFehler:\n") + error);
+        dialogs::critical(this, SAVE_FAILED_TITLE, LIST_NOT_SAVED + error);
+        list_failure_shown_ = true;
         return;
     }
+    list_failure_shown_ = false;
     dialogs::information(this, QStringLiteral("Dienste gespeichert"),
                          QStringLiteral("Die aktuelle Dienste-Liste wurde dauerhaft gespeichert."));
+}
+
+void TabDienste::_autosave_services_list()
+{
+    const QList<ServiceEntry> taken = _services_in_table();
+    // A table without any name keeps the last list; the button says why.
+    if (taken.isEmpty())
+        return;
+    dienste_liste = taken;
+    QString error;
+    if (save_services_list(taken, &error)) {
+        list_failure_shown_ = false;
+        return;
+    }
+    if (list_failure_shown_)
+        return;
+    list_failure_shown_ = true;
+    dialogs::critical(this, SAVE_FAILED_TITLE, LIST_NOT_SAVED + error);
+}
+
+void TabDienste::_add_service()
+{
+    // A longer list would not be read back at the next start.
+    if (tbl_dienste->rowCount() >= MAX_SERVICES) {
+        dialogs::warning(this, QStringLiteral("Zu viele Dienste"),
+                         QStringLiteral("Die Liste kann höchstens %1 Dienste aufnehmen.").arg(MAX_SERVICES));
+        return;
+    }
+    const int row = tbl_dienste->rowCount();
+    {
+        // Nameless, the new row is saved once its name is typed.
+        const QSignalBlocker quiet(tbl_dienste);
+        tbl_dienste->insertRow(row);
+        _create_service_row(row, QString(), true, 1);
+    }
+    QTableWidgetItem *name = tbl_dienste->item(row, COL_NAME);
+    tbl_dienste->setCurrentItem(name);
+    tbl_dienste->scrollToItem(name);
+    tbl_dienste->setFocus();
+    tbl_dienste->editItem(name);
 }
 
 void TabDienste::_restore_default_services()
@@ -279,17 +357,21 @@ void TabDienste::_restore_default_services()
                              QStringLiteral("Alle Standarddienste sind bereits in der Liste vorhanden."));
         return;
     }
-    for (const QString &name : missing) {
-        const int row = tbl_dienste->rowCount();
-        tbl_dienste->insertRow(row);
-        _create_service_row(row, name, false, 2);
+    {
+        const QSignalBlocker quiet(tbl_dienste);
+        for (const QString &name : missing) {
+            const int row = tbl_dienste->rowCount();
+            tbl_dienste->insertRow(row);
+            _create_service_row(row, name, false, 2);
+        }
     }
     _fit_columns();
+    // The rows are saved with the list at once, like every other change.
     dialogs::information(this, QStringLiteral("Standarddienste ergänzt"),
                          QStringLiteral("Die folgenden Standarddienste wurden wieder hinzugefügt:\n") +
                              missing.join(QStringLiteral(", ")) +
-                             QStringLiteral("\n\nDu kannst sie nun bei Bedarf aktivieren und die Dienste-Liste "
-                                            "speichern."));
+                             QStringLiteral("\n\nDu kannst sie nun bei Bedarf aktivieren."));
+    _autosave_services_list();
 }
 
 // --- assignment and rotation ---------------------------------------------------
@@ -329,9 +411,8 @@ void TabDienste::_zuweisen()
                          QStringLiteral("In dieser Klasse sind keine Schüler:innen gespeichert."));
         return;
     }
-    const std::vector<std::optional<QList<int>>> picks =
-        assign_duties(remember_rotation ? &rotation_state : nullptr, *current_class, int(students.size()),
-                      _read_duty_rows(), shuffle);
+    const std::vector<std::optional<QList<int>>> picks = assign_duties(
+        remember_rotation ? &rotation_state : nullptr, *current_class, students, _read_duty_rows(), shuffle);
     // The class's first names are counted once for every pupil picked.
     const StudentNameFormatter format(current_class, &classes);
     for (int row = 0; row < int(picks.size()); ++row) {
@@ -351,6 +432,39 @@ void TabDienste::_leeren()
 {
     for (int row = 0; row < tbl_dienste->rowCount(); ++row)
         set_cell_text(tbl_dienste, row, COL_PUPILS, QString());
+}
+
+void TabDienste::_show_last_run()
+{
+    if (!remember_rotation || !current_class)
+        return;
+    const ClassQueues *entry = rotation_state.find(*current_class);
+    if (!entry || entry->last_run.empty())
+        return;
+    const StudentList students = classes.value(*current_class);
+    const StudentNameFormatter format(current_class, &classes);
+    // Rows find their run by name, top to bottom, so a duty listed twice
+    // gets its two runs back in order.
+    std::vector<bool> shown(entry->last_run.size(), false);
+    for (int row = 0; row < tbl_dienste->rowCount(); ++row) {
+        const QTableWidgetItem *name_item = tbl_dienste->item(row, COL_NAME);
+        if (!name_item)
+            continue;
+        const QString name = name_item->text().trimmed();
+        for (size_t i = 0; i < entry->last_run.size(); ++i) {
+            if (shown[i] || entry->last_run[i].duty != name)
+                continue;
+            shown[i] = true;
+            QStringList names;
+            for (const int position : entry->last_run[i].pupils) {
+                if (position >= 0 && position < students.size())
+                    names.append(format(students.at(position)));
+            }
+            set_cell_text(tbl_dienste, row, COL_PUPILS, names.join(QStringLiteral(" und ")));
+            break;
+        }
+    }
+    _fit_columns();
 }
 
 void TabDienste::_bereinigen()
@@ -375,11 +489,36 @@ void TabDienste::_bereinigen()
 
 void TabDienste::_on_rotation_checkbox_changed(int state)
 {
-    remember_rotation = state == Qt::Checked;
+    const bool on = state == Qt::Checked;
+    if (!on) {
+        // Only what is remembered is worth a question.
+        const bool remembered = !rotation_state.classes.empty() || QFileInfo::exists(rotation_file());
+        if (remembered && dialogs::question(this, ROTATION_TITLE,
+                                            QStringLiteral("Die gemerkte Reihenfolge aller Klassen wird gelöscht. "
+                                                           "Fortfahren?"),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            const QSignalBlocker quiet(checkbox_rotation);
+            checkbox_rotation->setChecked(true);
+            return;
+        }
+    }
+    remember_rotation = on;
     set_setting("dienste_remember_rotation", remember_rotation ? "1" : "0");
     if (!remember_rotation) {
         rotation_state = RotationState();
-        QFile::remove(rotation_file());
+        // Kept aside for the day, in case the box was cleared by mistake.
+        QString error;
+        if (!set_rotation_aside(QDate::currentDate(), &error))
+            dialogs::warning(this, ROTATION_TITLE,
+                             QStringLiteral("Die gemerkte Reihenfolge konnte nicht beiseitegelegt werden:\n") +
+                                 error);
+        return;
+    }
+    // Ticked again the same day: the rotation set aside comes back, and the
+    // queues start anew otherwise.
+    if (restore_rotation_set_aside(QDate::currentDate())) {
+        _load_rotation_state_from_file();
+        _cleanup_rotation_state();
     }
 }
 
@@ -388,11 +527,25 @@ void TabDienste::_load_rotation_state_from_file()
     rotation_state = load_rotation_state();
 }
 
-// A failed write stays silent: the queues stay in memory and reach the file
-// with the next successful write.
-void TabDienste::_save_rotation_state_to_file()
+bool TabDienste::_save_rotation_state_to_file()
 {
-    save_rotation_state(rotation_state);
+    QString error;
+    if (save_rotation_state(rotation_state, &error)) {
+        rotation_failure_shown_ = false;
+        return true;
+    }
+    // The queues stay in memory and are written again after the next run;
+    // one message says so, not one per click.
+    if (!rotation_failure_shown_) {
+        rotation_failure_shown_ = true;
+        dialogs::warning(this, SAVE_FAILED_TITLE,
+                         QStringLiteral("Die Reihenfolge der Dienste konnte nicht gespeichert werden. Sie bleibt "
+                                        "erhalten, solange das Programm läuft, und wird nach jeder Zuweisung erneut "
+                                        "gespeichert; gelingt das bis zum Beenden nicht, beginnt die Rotation beim "
+                                        "nächsten Start mit dem zuletzt gespeicherten Stand.\n\nFehler:\n") +
+                             error);
+    }
+    return false;
 }
 
 void TabDienste::_cleanup_rotation_state()

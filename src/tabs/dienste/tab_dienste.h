@@ -44,6 +44,7 @@ public:
     QPushButton *btn_zuweisen = nullptr;
     QPushButton *btn_bereinigen = nullptr;
     QPushButton *btn_export_pdf = nullptr;
+    QPushButton *btn_add_service = nullptr;
     QPushButton *btn_save_list = nullptr;
     QPushButton *btn_restore_defaults = nullptr;
     QCheckBox *checkbox_rotation = nullptr;
@@ -58,23 +59,39 @@ protected:
     void reset_tool_state() override;
     void after_classes_loaded() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void _build_ui();
     void _init_dienste_tabelle();
     void _create_service_row(int row, const QString &name, bool active = true, int amount = 2);
     void _fit_columns();
     QList<DutyRow> _read_duty_rows() const;
+    // The named rows as the duty list file keeps them.
+    QList<ServiceEntry> _services_in_table() const;
 
     void _load_services_list();
     void _save_services_list();
+    // After every change of a name, tick or amount: the list is written at
+    // once; a failure is shown once until a save works again.
+    void _autosave_services_list();
+    void _add_service();
     void _restore_default_services();
 
     void _zuweisen();
     void _leeren();
+    // The current class's last run, remembered with the rotation.
+    void _show_last_run();
     void _bereinigen();
     void _on_rotation_checkbox_changed(int state);
     void _load_rotation_state_from_file();
-    void _save_rotation_state_to_file();
+    // False after a failure, which the teacher is told of once until a
+    // write works again.
+    bool _save_rotation_state_to_file();
     void _cleanup_rotation_state();
     QString _generate_pdf_html(const DutyPlan &dienstplan) const;
+
+    bool rotation_failure_shown_ = false;
+    bool list_failure_shown_ = false;
 };

@@ -128,12 +128,11 @@ void SeatingTab::open_canvas()
 
 void SeatingTab::refresh_classes(const QList<ClassRecord> &records)
 {
-    // The same records as every tab, read by this tab's own, wider rule.
+    // The same records as every tab, read by this tab's own, wider rule; the
+    // chosen class stays chosen while it exists.
     const QString chosen = class_combo->isEnabled() ? class_combo->currentText() : QString();
-    const std::optional<StudentList> pupils =
-        classes.contains(chosen) ? std::optional<StudentList>(classes.value(chosen)) : std::nullopt;
     load_classes_from(records);
-    if (!pupils || !classes.contains(chosen) || classes.value(chosen) != *pupils)
+    if (chosen.isEmpty() || !classes.contains(chosen))
         return;
     const QSignalBlocker blocker(class_combo);
     class_combo->setCurrentIndex(class_combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
