@@ -1,8 +1,10 @@
 #include "ui/class_tab.h"
 
+#include "logic/settings_manager.h"
 #include "ui/class_row.h"
 #include "ui/widgets.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +20,13 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
     const ClassRow row = make_class_row(this);
     class_combo = row.combo;
     info_label = row.info_label;
+    sample_button = new QPushButton(QStringLiteral("Beispielklasse laden"), this);
+    sample_button->setToolTip(QStringLiteral("Speichert die mitgelieferte Liste mit 24 erfundenen Kindern als "
+                                             "Klasse „Beispielklasse“, zum Ausprobieren."));
+    sample_button->hide();
+    row.layout->addWidget(sample_button);
     main_layout->addLayout(row.layout);
+    connect(sample_button, &QPushButton::clicked, this, &ClassTab::sample_class_requested);
     connect(row.reload_button, &QPushButton::clicked, this, &ClassTab::load_classes);
     connect(class_combo, &QComboBox::currentIndexChanged, this, &ClassTab::on_class_changed);
 }
@@ -55,7 +63,10 @@ void ClassTab::refresh_classes(const QList<ClassRecord> &records)
 void ClassTab::_select_first_class()
 {
     on_class_changed(-1);
-    if (class_combo->count() == 0) {
+    const bool empty = class_combo->count() == 0;
+    sample_button->setVisible(
+        empty && QFileInfo(resource_path({QStringLiteral("assets"), QStringLiteral("Beispielklasse.csv")})).isFile());
+    if (empty) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
         return;
     }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // Base of the random-draw, groups and duties tabs: the yellow title, the
@@ -18,6 +19,9 @@ public:
 
     QVBoxLayout *main_layout = nullptr;
     QLabel *info_label = nullptr;
+    // "Beispielklasse laden": shown beside the hint while no class is saved
+    // and the sample list is there.
+    QPushButton *sample_button = nullptr;
 
     // Takes the classes from records read once for every tab (the main window
     // reads them at start): resets the tab, lists the classes in the store's
@@ -27,6 +31,11 @@ public:
     // Keeps the chosen class and the tab's results when that class is
     // unchanged in `records`; otherwise load_classes_from(records).
     void refresh_classes(const QList<ClassRecord> &records) override;
+
+signals:
+    // "Beispielklasse laden" was clicked; the main window saves the sample
+    // class and hands it to every tab.
+    void sample_class_requested();
 
 public slots:
     // Reads every saved class afresh and selects the first one.
