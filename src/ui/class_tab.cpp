@@ -20,13 +20,8 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
     const ClassRow row = make_class_row(this);
     class_combo = row.combo;
     info_label = row.info_label;
-    sample_button = new QPushButton(QStringLiteral("Beispielklasse laden"), this);
-    sample_button->setToolTip(QStringLiteral("Speichert die mitgelieferte Liste mit 24 erfundenen Kindern als "
-                                             "Klasse „Beispielklasse“, zum Ausprobieren."));
-    sample_button->hide();
-    row.layout->addWidget(sample_button);
+    class_row_ = row.layout;
     main_layout->addLayout(row.layout);
-    connect(sample_button, &QPushButton::clicked, this, &ClassTab::sample_class_requested);
     connect(row.reload_button, &QPushButton::clicked, this, &ClassTab::load_classes);
     connect(class_combo, &QComboBox::currentIndexChanged, this, &ClassTab::on_class_changed);
 }
@@ -64,8 +59,7 @@ void ClassTab::_select_first_class()
 {
     on_class_changed(-1);
     const bool empty = class_combo->count() == 0;
-    sample_button->setVisible(
-        empty && QFileInfo(resource_path({QStringLiteral("assets"), QStringLiteral("Beispielklasse.csv")})).isFile());
+    _show_sample_button(empty);
     if (empty) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
         return;
@@ -85,4 +79,18 @@ void ClassTab::on_class_changed(int index)
         info_label->setText(class_count_text(int(classes.value(*current_class).size())));
     }
     reset_tool_state();
+}
+
+void ClassTab::_show_sample_button(bool show)
+{
+    show = show && QFileInfo(resource_path({QStringLiteral("assets"), QStringLiteral("Beispielklasse.csv")})).isFile();
+    if (show && !sample_button) {
+        sample_button = new QPushButton(QStringLiteral("Beispielklasse laden"), this);
+        sample_button->setToolTip(QStringLiteral("Speichert die mitgelieferte Liste mit erfundenen Kindern als "
+                                                 "Klasse „Beispielklasse“, zum Ausprobieren."));
+        class_row_->addWidget(sample_button);
+        connect(sample_button, &QPushButton::clicked, this, &ClassTab::sample_class_requested);
+    }
+    if (sample_button)
+        sample_button->setVisible(show);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,7 +21,7 @@ public:
     QVBoxLayout *main_layout = nullptr;
     QLabel *info_label = nullptr;
     // "Beispielklasse laden": shown beside the hint while no class is saved
-    // and the sample list is there.
+    // and the sample list is there; made the first time it is needed.
     QPushButton *sample_button = nullptr;
 
     // Takes the classes from records read once for every tab (the main window
@@ -52,4 +53,7 @@ protected:
 private:
     // The end of every load, once `classes` and the chooser are filled.
     void _select_first_class();
+    void _show_sample_button(bool show);
+
+    QHBoxLayout *class_row_ = nullptr;
 };

@@ -125,7 +125,7 @@ private slots:
         if (sample != "-")
             QVERIFY(write_bytes(base.path() + QStringLiteral("/assets/Beispielklasse.csv"), sample));
         MainWindow window(QStringLiteral("1.7.0"), offline());
-        QCOMPARE(window.tab_random->sample_button->isHidden(), sample == "-");
+        QCOMPARE(window.tab_random->sample_button && !window.tab_random->sample_button->isHidden(), sample != "-");
         if (sample != "-") {
             window.tab_random->sample_button->click();
             QCOMPARE(answers.described(), QStringList{message});

@@ -170,7 +170,7 @@ void TabLists::import_csv()
     if (file->sheets.size() > 1) {
         QStringList names;
         for (const ImportSheet &candidate : std::as_const(file->sheets))
-            names << candidate.name;
+            names << (candidate.name.isEmpty() ? QStringLiteral("Tabelle %1").arg(names.size() + 1) : candidate.name);
         const std::optional<QString> chosen = dialogs::get_item(
             this, QStringLiteral("Tabellenblatt wählen"),
             QStringLiteral("„%1“ hat mehrere Tabellenblätter. Welches enthält die Klassenliste?").arg(file_name), names);
