@@ -49,8 +49,10 @@ private slots:
         ScriptedDialogs dialogs;
         TabLists tab;
         const QString path = csv(base, "a.csv", "Name;Vorname;Geschlecht\nMeier;Lena;w\nSchulz;Lena;w\nAhrens;Ben;m\n");
+        QVERIFY(tab.info_label->isHidden());
         dialogs.queue_open_file(path);
         tab.import_csv();
+        QVERIFY(!tab.info_label->isHidden());
         QCOMPARE(dialogs.open_requests.size(), 1);
         QCOMPARE(dialogs.open_requests[0].caption, QStringLiteral("Klassenliste auswählen"));
         QCOMPARE(dialogs.open_requests[0].filter, QStringLiteral("Klassenlisten (*.csv *.txt *.xlsx *.ods)"));

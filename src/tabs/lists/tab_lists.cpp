@@ -112,6 +112,7 @@ TabLists::TabLists(QWidget *parent) : QWidget(parent)
     layout->addWidget(list_widget);
     info_label = make_styled_label(QString(), QStringLiteral("color: #555;"), this);
     info_label->setWordWrap(true);
+    info_label->hide(); // until there is something to say
     layout->addWidget(info_label);
 
     auto *save_button = new QPushButton(QStringLiteral("Klasse speichern"), this);
@@ -222,7 +223,7 @@ void TabLists::import_csv()
         class_name_input->setText(*class_name);
     students = std::move(imported);
     update_student_list();
-    info_label->setText(import_info_text(file_name, *file, *table, students.size()));
+    _show_info(import_info_text(file_name, *file, *table, students.size()));
 }
 
 void TabLists::_save_all_classes(const ImportTable &table, const QString &file_name)
@@ -297,7 +298,7 @@ void TabLists::_save_all_classes(const ImportTable &table, const QString &file_n
                                      : QStringLiteral("%1 Kinder ohne Klassenangabe wurden nicht gespeichert.")
                                            .arg(without_class));
     dialogs::information(this, QStringLiteral("Gespeichert"), lines.join(u'\n'));
-    info_label->setText(QStringLiteral("„%1“: %2 gespeichert")
+    _show_info(QStringLiteral("„%1“: %2 gespeichert")
                             .arg(file_name, saved.size() == 1 ? QStringLiteral("1 Klasse")
                                                               : QStringLiteral("%1 Klassen").arg(saved.size())));
 }
@@ -365,6 +366,12 @@ void TabLists::load_selected_saved_class()
     class_name_input->setText(record.class_name().value_or(QString()));
     students = record.students();
     update_student_list();
-    info_label->setText(
+    _show_info(
         QStringLiteral("Gespeicherte Klasse „%1“: %2").arg(record.display_name(), children_text(students.size())));
+}
+
+void TabLists::_show_info(const QString &text)
+{
+    info_label->setText(text);
+    info_label->setVisible(!text.isEmpty());
 }

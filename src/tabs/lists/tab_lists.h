@@ -42,6 +42,8 @@ signals:
     void class_saved(const QString &class_name);
 
 private:
+    // The line under the preview; hidden while empty.
+    void _show_info(const QString &text);
     // "Alle Klassen": every class of the file saved in one step.
     void _save_all_classes(const ImportTable &table, const QString &file_name);
 };
