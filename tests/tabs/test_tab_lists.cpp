@@ -372,6 +372,34 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // A full disk stops the saving at the class that does not fit and says
+    // which classes were saved before.
+    void all_classes_stop_at_a_failed_save()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        QDir().mkpath(classes_dir());
+        TabLists tab;
+        QByteArray content = "Klasse;Nachname;Vorname\n5a;Berg;Ida\n";
+        for (int i = 0; i < 40; ++i)
+            content += "5b;Langer-Nachname-" + QByteArray::number(i) + ";Vorname\n";
+        content += "6a;Abel;Tom\n";
+        dialogs.queue_open_file(csv(base, "schule.csv", content));
+        dialogs.queue_item(QStringLiteral("Alle Klassen (42 Kinder)"));
+        dialogs.queue_button(QMessageBox::Yes);
+        {
+            FileSizeLimit limit(1024);
+            tab.import_csv();
+        }
+        QCOMPARE(dialogs.described().mid(1),
+                 QStringList{QStringLiteral("critical|Fehler beim Speichern|Die Klasse '5b' konnte nicht gespeichert "
+                                            "werden:\nDie Datei wäre größer, als das System an dieser Stelle erlaubt."
+                                            "\n\nSchon gespeichert: 5a")});
+        QCOMPARE(QDir(classes_dir()).entryList(QDir::Files), QStringList{"5a.json"});
+        QCOMPARE(tab.saved_classes_combo->count(), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     void sheet_chooser_for_a_workbook_with_several_lists()
     {
         TempBase base;
