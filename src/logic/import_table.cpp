@@ -1,5 +1,5 @@
-#include "logic/import_detail.h"
 #include "logic/import_table.h"
+#include "logic/import_detail.h"
 #include "logic/json_file.h"
 
 #include <QDate>

@@ -253,7 +253,7 @@ private:
     QList<ImportSheet> &sheets_;
     RowBudget budget_;
     int depth_ = 0;
-    int skip_from_ = 0;  // depth of an element whose content is not read
+    int skip_from_ = 0; // depth of an element whose content is not read
     int sheet_depth_ = 0;
     int paragraph_ = 0;  // depth of the paragraph being read in a cell
     int paragraphs_ = 0; // paragraphs of the current cell so far

@@ -57,10 +57,10 @@ qsizetype first_invalid_utf8(const QByteArray &bytes)
 // number, as web browsers read them.
 QString decode_windows_1252(const QByteArray &bytes)
 {
-    static constexpr std::array<char16_t, 32> high = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static constexpr std::array<char16_t, 32> high = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -114,7 +114,10 @@ std::optional<Decoded> decode(const QByteArray &bytes, QString *error)
     return Decoded{decode_windows_1252(bytes), QStringLiteral("Windows-1252")};
 }
 
-bool is_line_end(QChar c) { return c == u'\n' || c == u'\r'; }
+bool is_line_end(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
 
 // The separator found in most of the first lines, outside quotes; on a tie
 // the semicolon, then the tab. Class lists have always used ";".

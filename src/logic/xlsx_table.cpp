@@ -106,7 +106,8 @@ bool parse_relations(const QByteArray &bytes, QHash<QString, Relation> &relation
         if (relations.size() >= 10000)
             return false;
         relations.insert(attributes.value(QLatin1StringView("Id")).toString(),
-                         {attributes.value(QLatin1StringView("Target")).toString(), attributes.value(QLatin1StringView("Type")).toString()});
+                         {attributes.value(QLatin1StringView("Target")).toString(),
+                          attributes.value(QLatin1StringView("Type")).toString()});
     }
     return !xml.failed();
 }
@@ -205,7 +206,8 @@ std::vector<NumberKind> parse_styles(const QByteArray &bytes)
         if (xml.is_start()) {
             const QXmlStreamAttributes attributes = xml.attributes();
             if (xml.name() == u"numFmt") {
-                codes.insert(attributes.value(QLatin1StringView("numFmtId")).toInt(), attributes.value(QLatin1StringView("formatCode")).toString());
+                codes.insert(attributes.value(QLatin1StringView("numFmtId")).toInt(),
+                             attributes.value(QLatin1StringView("formatCode")).toString());
             } else if (xml.name() == u"cellXfs") {
                 in_cell_styles = true;
             } else if (xml.name() == u"xf" && in_cell_styles && format_ids.size() < 100000) {
@@ -290,8 +292,9 @@ std::pair<QString, bool> cell_value(const SheetContext &context, QStringView typ
     const double number = raw.trimmed().toDouble(&ok);
     if (!ok)
         return {raw, value.too_long()};
-    const NumberKind kind =
-        style >= 0 && size_t(style) < context.number_kinds.size() ? context.number_kinds[size_t(style)] : NumberKind::Plain;
+    const NumberKind kind = style >= 0 && size_t(style) < context.number_kinds.size()
+                                ? context.number_kinds[size_t(style)]
+                                : NumberKind::Plain;
     if (kind == NumberKind::Date)
         return {serial_date(number, context.date1904), false};
     if (kind == NumberKind::Percent)

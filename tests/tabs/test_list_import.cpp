@@ -116,8 +116,8 @@ private slots:
                                << QStringList{"Adler|Tom|m", "Weiß|Lina|w"};
         QTest::newRow("tab") << QByteArray("Nachname\tVorname\nWeiß\tLina\n\t\t\nAdler\tTom\n")
                              << QStringList{"Adler|Tom|", "Weiß|Lina|"};
-        QTest::newRow("semicolons win over commas in names")
-            << QByteArray("Name;Vorname\nMüller, Jr.;Hans\nAbel;Pia\n") << QStringList{"Abel|Pia|", "Müller, Jr.|Hans|"};
+        QTest::newRow("semicolons win over commas in names") << QByteArray("Name;Vorname\nMüller, Jr.;Hans\nAbel;Pia\n")
+                                                             << QStringList{"Abel|Pia|", "Müller, Jr.|Hans|"};
         QTest::newRow("quoted separator, line break and quote")
             << QByteArray("Name,Vorname\r\n\"Meyer, geb. Roth\",\"Anna\r\nLena\"\r\n\"Kim \"\"Kimi\"\"\",Jo\r\n")
             << QStringList{"Kim \"Kimi\"|Jo|", "Meyer, geb. Roth|Anna Lena|"};
@@ -135,8 +135,9 @@ private slots:
         QTest::newRow("Windows-1252 with umlauts, ß and €-row")
             << QByteArray("Name;Vorname\nM\xfcller;J\xf6rg\nGro\xdf;\x80\n\xc4hrens;Ren\xe9\n")
             << QStringList{"Groß|€|", "Müller|Jörg|", "Ährens|René|"};
-        QTest::newRow("Windows-1252 typographic quotes and dashes")
-            << QByteArray("Name;Vorname\n\x84Kim\x93;Jo\x96" "Anne\n") << QStringList{"„Kim“|Jo–Anne|"};
+        QTest::newRow("Windows-1252 typographic quotes and dashes") << QByteArray("Name;Vorname\n\x84Kim\x93;Jo\x96"
+                                                                                  "Anne\n")
+                                                                    << QStringList{"„Kim“|Jo–Anne|"};
         QTest::newRow("UTF-16 with byte-order mark, tab-separated")
             << utf16le_with_bom(QStringLiteral("Nachname\tVorname\r\nÖz\tCem\r\nAbel\tPia\r\n"))
             << QStringList{"Abel|Pia|", "Öz|Cem|"};
@@ -253,8 +254,8 @@ private slots:
         // a class written as a number reads as shown.
         QTest::newRow("Excel school export")
             << "schule.xlsx" << QStringList{"Schüler"} << QStringList{"5a|3", "5b|2", "7|1"}
-            << QStringList{"Adler|Tom|m", "Bäcker|Jonas|männlich", "Krüger|Mia|w", "Weiß|Lina|w", "Zahl|Klasse|d",
-                           "Öztürk|Zeynep|weiblich"}
+            << QStringList{"Adler|Tom|m", "Bäcker|Jonas|männlich", "Krüger|Mia|w",
+                           "Weiß|Lina|w", "Zahl|Klasse|d",         "Öztürk|Zeynep|weiblich"}
             << "„schule.xlsx“: 6 Kinder · Tabellenblatt: Schüler · Spalten: Nachname, Vorname, Geschlecht, Klasse · "
                "nicht übernommen: Geburtsdatum";
         QTest::newRow("Excel, one class per sheet")
@@ -266,8 +267,8 @@ private slots:
         // repeated; LibreOffice's million empty rows cost nothing.
         QTest::newRow("LibreOffice list")
             << "schule.ods" << QStringList{"Tabelle1"} << QStringList{"Bio 1|2", "Bio 2|2", "7|2"}
-            << QStringList{"Lange   Name|Tom|m", "Nguyen|Minh|m", "von Berg|Ida|w", "Zwilling|Paul|m",
-                           "Zwilling|Paul|m", "Öztürk|Zeynep|w"}
+            << QStringList{"Lange   Name|Tom|m", "Nguyen|Minh|m",   "von Berg|Ida|w",
+                           "Zwilling|Paul|m",    "Zwilling|Paul|m", "Öztürk|Zeynep|w"}
             << "„schule.ods“: 6 Kinder · Tabellenblatt: Tabelle1 · Spalten: Nachname, Rufname oder Vorname, m/w, "
                "Lerngruppe · nicht übernommen: Bemerkung";
     }
@@ -300,10 +301,10 @@ private slots:
             seen << QString::number(rows.line(r)) + u':' + rows.cells(r).join(u'|');
         QCOMPARE(seen, (QStringList{
                            "1:Name|Vorname|Klasse",
-                           "2:Müller|Jan|5c",            // runs joined, reading hint left out, blanks stripped
-                           "3:Schulz|<b>Ida</b>|5",      // markup is text; a formula's cached value
-                           "5:11.03.2014|25 %|2,5",      // date, percentage and number formats
-                           "6:WAHR|Eva|#NV",             // a row without number; the cell far right is not read
+                           "2:Müller|Jan|5c",       // runs joined, reading hint left out, blanks stripped
+                           "3:Schulz|<b>Ida</b>|5", // markup is text; a formula's cached value
+                           "5:11.03.2014|25 %|2,5", // date, percentage and number formats
+                           "6:WAHR|Eva|#NV",        // a row without number; the cell far right is not read
                        }));
         ImportSheet sheet = file->sheets[0];
         const auto table = analyse_sheet(sheet, &error);
@@ -313,7 +314,7 @@ private slots:
 
     void refused_with_a_reason_data()
     {
-        QTest::addColumn<QString>("file");  // a fixture, or written from `content`
+        QTest::addColumn<QString>("file"); // a fixture, or written from `content`
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<qint64>("sparse_size"); // > 0: an empty file of that size instead
         QTest::addColumn<QString>("error");
@@ -328,8 +329,8 @@ private slots:
         QTest::newRow("NUL bytes") << "liste.csv" << QByteArray("Berg;Ida\0;w\n", 12) << qint64(0) << nul;
         const QString utf16 = QStringLiteral("Name;Vorname\nBerg;Ida;w\n");
         QTest::newRow("UTF-16 without byte-order mark")
-            << "liste.csv" << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)
-            << qint64(0) << nul;
+            << "liste.csv" << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << qint64(0)
+            << nul;
         QTest::newRow("100001 lines") << "liste.csv" << QByteArray("A;B\n").repeated(100001) << qint64(0)
                                       << QStringLiteral("Die Datei hat mehr als 100.000 Zeilen und ist damit zu groß "
                                                         "für eine Klassenliste.");
@@ -356,8 +357,8 @@ private slots:
                                   << QStringLiteral("Die Datei würde entpackt mehr als 128 MB ergeben und ist damit zu "
                                                     "groß für eine Klassenliste.");
         // The sizes the container states are not trusted.
-        QTest::newRow("zip bomb with lying sizes") << "entpackt_130mb_kopf_luegt.xlsx" << QByteArray() << qint64(0)
-                                                   << damaged;
+        QTest::newRow("zip bomb with lying sizes")
+            << "entpackt_130mb_kopf_luegt.xlsx" << QByteArray() << qint64(0) << damaged;
         QTest::newRow("encrypted zip part") << "verschluesselter_teil.xlsx" << QByteArray() << qint64(0) << encrypted;
         QTest::newRow("encrypted LibreOffice") << "verschluesselt.ods" << QByteArray() << qint64(0) << encrypted;
         QTest::newRow("password-protected Excel")

@@ -90,8 +90,8 @@ StudentList pupils_of(const ImportTable &table, const std::optional<QString> &cl
         if (filtered && table.cell(r, ImportColumn::ClassName) != *class_name)
             continue;
         const QStringView last = table.cell(r, ImportColumn::LastName);
-        result.append(Student::from_fields(table.cell(r, ImportColumn::FirstName), last,
-                                           table.cell(r, ImportColumn::Gender)));
+        result.append(
+            Student::from_fields(table.cell(r, ImportColumn::FirstName), last, table.cell(r, ImportColumn::Gender)));
         keys.append(last);
     }
     StudentList sorted;
@@ -122,8 +122,7 @@ QString children_text(qsizetype count)
     return count == 1 ? QStringLiteral("1 Kind") : QStringLiteral("%1 Kinder").arg(count);
 }
 
-QString import_info_text(const QString &file_name, const ImportFile &file, const ImportTable &table,
-                         qsizetype pupils)
+QString import_info_text(const QString &file_name, const ImportFile &file, const ImportTable &table, qsizetype pupils)
 {
     QStringList parts;
     parts << QStringLiteral("„%1“: %2").arg(file_name, children_text(pupils));

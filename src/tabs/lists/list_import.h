@@ -23,8 +23,7 @@ bool load_class_list(const QString &path, StudentList &students, QString *error 
 // the sheet, encoding and separator, and which columns were taken, e.g.
 // "„5a.csv“: 27 Kinder · Zeichensatz: Windows-1252 · Trennzeichen: Semikolon ·
 // Spalten: Nachname, Vorname, Geschlecht · nicht übernommen: Geburtsdatum".
-QString import_info_text(const QString &file_name, const ImportFile &file, const ImportTable &table,
-                         qsizetype pupils);
+QString import_info_text(const QString &file_name, const ImportFile &file, const ImportTable &table, qsizetype pupils);
 
 // "1 Kind", "27 Kinder"
 QString children_text(qsizetype count);
