@@ -5,7 +5,7 @@
 //   idle                nothing: what the probe itself costs in memory
 //   classes             reads every class file of the base folder (load_saved_classes)
 //   names <n>           formats every name of one class of n pupils
-//   import <csv>        reads and sorts an import list (load_csv)
+//   import <csv>        reads and sorts an import list (load_class_list)
 //   preview <csv>       fills the preview list of "Listen verwalten" with an imported list
 //   pdf <out>           the history PDF of 30 names (export_html_to_pdf)
 //   pdf_floor <out>     the same page through a bare QTextDocument::print
@@ -17,6 +17,7 @@
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
 #include "tabs/dienste/duty_rotation.h"
+#include "tabs/lists/list_import.h"
 #include "tabs/lists/tab_lists.h"
 #include "tabs/random/history_export.h"
 
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
     if (step == "import") {
         StudentList students;
         timer.start();
-        if (!load_csv(argument, students, nullptr))
+        if (!load_class_list(argument, students, nullptr))
             return fail("Import fehlgeschlagen");
         print_step(timer, students.size());
         return 0;
@@ -150,7 +151,7 @@ int main(int argc, char **argv)
     if (step == "preview") {
         TabLists lists;
         lists.class_name_input->setText(QStringLiteral("Schule"));
-        if (!load_csv(argument, lists.students, nullptr))
+        if (!load_class_list(argument, lists.students, nullptr))
             return fail("Import fehlgeschlagen");
         timer.start();
         lists.update_student_list();

@@ -43,7 +43,8 @@ install(FILES "${TAFELMOND_PACKAGING_OUT}/man/tafelmond.1.gz" DESTINATION ${CMAK
 
 # Debian package: `cpack -G DEB` in the build folder. The dependencies on
 # shared libraries are read from the program itself (dpkg-shlibdeps), so
-# they follow whatever the program links.
+# they follow whatever the program links: Qt, and QuaZip (libquazip1-qt6-1)
+# for Excel and LibreOffice class lists.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tafelmond)
 set(CPACK_PACKAGE_VENDOR Tafelmond)

@@ -21,11 +21,14 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
 fi
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_targets
 
-# Seeds per reader: CSV and update files for their readers, JSON files for
+# Seeds per reader: CSV, spreadsheet and update files for their readers, JSON files for
 # every other one (all stored and chosen files are JSON).
 seeds_for() {
     case "$1" in
         fuzz_csv) echo tests/data/*.csv tests/data/hostile/csv/* ;;
+        # Not the 130 MB zip bombs: each run of them takes a second.
+        fuzz_xlsx) find tests/data/import -name '*.xlsx' ! -name 'entpackt*' ;;
+        fuzz_ods) echo tests/data/import/*.ods ;;
         fuzz_update_file) echo tests/data/*.txt tests/data/hostile/update/* ;;
         *) echo tests/data/*.json tests/data/hostile/json/* ;;
     esac

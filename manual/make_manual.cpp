@@ -281,7 +281,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     settle();
     tools = find_tools(window);
 
-    // First start: no class yet.
+    // First start: no class yet; the tabs offer the sample class.
     pictures.take(QStringLiteral("start_leer"), &window);
 
     // The sample class through the class list window, as a teacher does it.
@@ -292,7 +292,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        fail(QStringLiteral("Fenster „Klassenlisten verwalten“ ohne Inhalt."));
                    lists->class_name_input->setText(QStringLiteral("4b"));
                    answers.queue_open_file(sample_csv);
-                   required_button(lists, QStringLiteral("CSV importieren"))->click();
+                   required_button(lists, QStringLiteral("Liste importieren …"))->click();
                    settle();
                    pictures.take(QStringLiteral("listen_verwalten"), dialog);
                    required_button(lists, QStringLiteral("Klasse speichern"))->click();
@@ -593,7 +593,8 @@ int main(int argc, char **argv)
     if (!scratch.isValid() || !base.isValid())
         fail(QStringLiteral("Kein temporärer Ordner."));
     QDir().mkpath(base.filePath(QStringLiteral("assets")));
-    for (const QString &asset : {QStringLiteral("tafelmond_logo.png"), QStringLiteral("splash.png")})
+    for (const QString &asset :
+         {QStringLiteral("tafelmond_logo.png"), QStringLiteral("splash.png"), QStringLiteral("Beispielklasse.csv")})
         QFile::copy(source + QStringLiteral("/assets/") + asset, base.filePath(QStringLiteral("assets/")) + asset);
     set_base_dir(base.path());
     reset_logo_path_for_tests();

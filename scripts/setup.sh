@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-          nlohmann-json3-dev fonts-dejavu-core fonts-noto-color-emoji)
+          nlohmann-json3-dev libquazip1-qt6-dev fonts-dejavu-core fonts-noto-color-emoji)
 if [ "${TAFELMOND_WITH_TEST_TOOLS:-0}" = 1 ]; then
     # pdftotext/pdfimages read PDFs; the packaging test validates the
     # installed desktop entry and AppStream metainfo.

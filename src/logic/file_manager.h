@@ -84,14 +84,6 @@ ordered_json students_to_json(const StudentList &students);
 // folder; otherwise a German sentence naming the problem.
 QString class_name_problem(const QString &class_name);
 
-// An import larger than this is no class list.
-inline constexpr qint64 CSV_MAX_BYTES = 20 * 1024 * 1024;
-inline constexpr qsizetype CSV_MAX_LINES = 100000;
-
-// Imports a semicolon-separated class list. On failure returns false and a
-// German description in *error.
-bool load_csv(const QString &path, StudentList &students, QString *error);
-
 // Writes DATA_DIR/classes/<class_name>.json. Presets already stored in that
 // file are kept. On failure returns false with a description in *error.
 bool save_class(const QString &class_name, const StudentList &students, QString *error);

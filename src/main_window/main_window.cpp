@@ -59,6 +59,13 @@ MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &opt
         tab_seating = new TabSeating(saved_classes);
         tab_dienste = new TabDienste(saved_classes);
     }
+    // The empty tabs offer the sample class; once saved, every tab shows it.
+    for (ClassTab *tab : std::initializer_list<ClassTab *>{tab_random, tab_groups, tab_dienste}) {
+        connect(tab, &ClassTab::sample_class_requested, this, [this] {
+            if (load_sample_class(this))
+                _refresh_tab_classes();
+        });
+    }
     tabs->addTab(tab_random, QStringLiteral("Zufallsauswahl"));
     tabs->addTab(tab_groups, QStringLiteral("Gruppen bilden"));
     tabs->addTab(tab_seating, QStringLiteral("Sitzplan"));

@@ -1,8 +1,10 @@
 #include "ui/class_tab.h"
 
+#include "logic/settings_manager.h"
 #include "ui/class_row.h"
 #include "ui/widgets.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +64,9 @@ void ClassTab::refresh_classes(const QList<ClassRecord> &records)
 void ClassTab::_select_first_class()
 {
     on_class_changed(-1);
-    if (class_combo->count() == 0) {
+    const bool empty = class_combo->count() == 0;
+    _show_sample_button(empty);
+    if (empty) {
         info_label->setText(QString::fromUtf8(NO_CLASSES_HINT));
         return;
     }
@@ -81,4 +85,18 @@ void ClassTab::on_class_changed(int index)
         info_label->setText(class_count_text(int(classes.value(*current_class).size())));
     }
     reset_tool_state();
+}
+
+void ClassTab::_show_sample_button(bool show)
+{
+    show = show && QFileInfo(resource_path({QStringLiteral("assets"), QStringLiteral("Beispielklasse.csv")})).isFile();
+    if (show && !sample_button) {
+        sample_button = new QPushButton(QStringLiteral("Beispielklasse laden"), this);
+        sample_button->setToolTip(QStringLiteral("Speichert die mitgelieferte Liste mit erfundenen Kindern als "
+                                                 "Klasse „Beispielklasse“, zum Ausprobieren."));
+        class_row_layout->addWidget(sample_button);
+        connect(sample_button, &QPushButton::clicked, this, &ClassTab::sample_class_requested);
+    }
+    if (sample_button)
+        sample_button->setVisible(show);
 }

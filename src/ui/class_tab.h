@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // Base of the random-draw, groups and duties tabs: the yellow title, the
@@ -21,6 +22,9 @@ public:
     QLabel *info_label = nullptr;
     // The class row, for a tab that adds a button of its own to it.
     QHBoxLayout *class_row_layout = nullptr;
+    // "Beispielklasse laden": shown beside the hint while no class is saved
+    // and the sample list is there; made the first time it is needed.
+    QPushButton *sample_button = nullptr;
 
     // Takes the classes from records read once for every tab (the main window
     // reads them at start): resets the tab, lists the classes in the store's
@@ -31,6 +35,11 @@ public:
     // tab's results too when its pupils are unchanged (otherwise they are
     // reset as on a class change); without it, load_classes_from(records).
     void refresh_classes(const QList<ClassRecord> &records) override;
+
+signals:
+    // "Beispielklasse laden" was clicked; the main window saves the sample
+    // class and hands it to every tab.
+    void sample_class_requested();
 
 public slots:
     // Reads every saved class afresh and selects the first one.
@@ -48,4 +57,5 @@ protected:
 private:
     // The end of every load, once `classes` and the chooser are filled.
     void _select_first_class();
+    void _show_sample_button(bool show);
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -65,6 +66,10 @@ public:
         // Qt guesses the informative text's format on its own.
         if (auto *informative = box.findChild<QWidget *>(QStringLiteral("qt_msgbox_informativelabel")))
             informative->setProperty("textFormat", int(Qt::PlainText));
+        for (const auto &[standard, caption] : m.button_texts) {
+            if (QAbstractButton *button = box.button(standard))
+                button->setText(caption);
+        }
         if (m.default_button != QMessageBox::NoButton)
             box.setDefaultButton(m.default_button);
         const int result = box.exec();
@@ -190,6 +195,23 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
                                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
 {
     return show(MessageKind::Question, parent, title, text, buttons, default_button, QString());
+}
+
+QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
+                                   const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,
+                                   QMessageBox::StandardButton default_button)
+{
+    Message m;
+    m.kind = MessageKind::Question;
+    m.parent = parent;
+    m.title = title;
+    m.text = text;
+    m.buttons = QMessageBox::NoButton;
+    for (const auto &entry : buttons)
+        m.buttons |= entry.first;
+    m.button_texts = buttons;
+    m.default_button = default_button;
+    return backend().message(m);
 }
 
 QString get_open_file_name(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

@@ -28,6 +28,9 @@ struct Message
     // Web and e-mail addresses written in the text that are offered as links;
     // an e-mail address stands in the text without "mailto:".
     QList<QUrl> links;
+    // Captions that replace Qt's own on some of the standard buttons
+    // ("Ersetzen" on Yes); the answer is still the standard button.
+    QList<QPair<QMessageBox::StandardButton, QString>> button_texts;
 };
 
 struct FileRequest
@@ -85,6 +88,13 @@ QMessageBox::StandardButton critical(QWidget *parent, const QString &title, cons
 QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                      QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+
+// A question whose buttons say what they do ("Ersetzen", "Überspringen"):
+// each is a standard button with its own caption, in the given order of
+// standard buttons as Qt lays them out.
+QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
+                                   const QList<QPair<QMessageBox::StandardButton, QString>> &buttons,
+                                   QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 QString get_open_file_name(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 // The chosen path, with the chosen filter's ending appended when the name

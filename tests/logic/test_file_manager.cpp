@@ -17,13 +17,6 @@ QStringList describe(const StudentList &students)
     return out;
 }
 
-QString write_csv(const TempBase &base, const QByteArray &content)
-{
-    const QString path = base.path() + QStringLiteral("/liste.csv");
-    write_bytes(path, content);
-    return path;
-}
-
 QStringList all_files(const QString &root)
 {
     QStringList out;
@@ -39,69 +32,6 @@ class TestFileManager : public QObject
 {
     Q_OBJECT
 private slots:
-    void csv_import_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("header, sorted, missing gender")
-            << QByteArray("Name;Vorname;Geschlecht\nSchmidt;Anna;w\nAhrens;Ben;m\nÖzdemir;Cem\n")
-            << QStringList{"Ahrens|Ben|m", "Schmidt|Anna|w", "Özdemir|Cem|"};
-        QTest::newRow("VORNAME alone is a header") << QByteArray("VORNAME\nBerg;Ida;w") << QStringList{"Berg|Ida|w"};
-        QTest::newRow("header after an empty line is a pupil") << QByteArray("\nName;Vorname;Geschlecht\nAdler;Tom;m")
-                                                               << QStringList{"Adler|Tom|m", "Name|Vorname|Geschlecht"};
-        QTest::newRow("one field skipped, fourth ignored, blanks stripped")
-            << QByteArray("Nur ein Feld\n  Kraus ; Eva ; w ; extra\n") << QStringList{"Kraus|Eva|w"};
-        QTest::newRow("BOM stays in the first name without header")
-            << QByteArray("\xEF\xBB\xBFZander;Ole;m\nAbel;Pia;w") << QStringList{"Abel|Pia|w", "\uFEFFZander|Ole|m"};
-        QTest::newRow("BOM before a header")
-            << QByteArray("\xEF\xBB\xBFName;Vorname\nAbel;Pia") << QStringList{"Abel|Pia|"};
-        QTest::newRow("CRLF and CR line ends") << QByteArray("Beck;Lia;w\r\nAbt;Max;m\rCarl;Jo;d\r\n\r\n")
-                                               << QStringList{"Abt|Max|m", "Beck|Lia|w", "Carl|Jo|d"};
-        QTest::newRow("quotes are text") << QByteArray("\"Roth\";\"Ina\"") << QStringList{"\"Roth\"|\"Ina\"|"};
-        QTest::newRow("lone semicolon gives a nameless pupil") << QByteArray(";") << QStringList{"||"};
-        QTest::newRow("code point order, case-insensitive, stable")
-            << QByteArray("ähm;A\nzorn;B\nZorn;C\nbauer;D\nÄhm;E")
-            << QStringList{"bauer|D|", "zorn|B|", "Zorn|C|", "ähm|A|", "Ähm|E|"};
-        QTest::newRow("code points beyond UTF-16 order") << QByteArray("\xF0\x9D\x92\x9C"
-                                                                       "bel;A\n\xEF\xAC\x80"
-                                                                       "oo;B\nzorn;C")
-                                                         << QStringList{"zorn|C|", "\uFB00oo|B|",
-                                                                        QString::fromUtf8("\xF0\x9D\x92\x9C"
-                                                                                          "bel|A|")};
-        QTest::newRow("nothing usable") << QByteArray("\n\n  \nNurText\n") << QStringList{};
-        QTest::newRow("control characters but valid UTF-8")
-            << QByteArray("A\x01;B\x02;\n") << QStringList{QString::fromUtf8("A\x01|B\x02|")};
-    }
-    void csv_import()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(QStringList, expected);
-        TempBase base;
-        StudentList students;
-        QString error;
-        QVERIFY2(load_csv(write_csv(base, content), students, &error), qPrintable(error));
-        QCOMPARE(describe(students), expected);
-    }
-
-    void csv_equal_last_names_keep_the_file_order()
-    {
-        // Long enough that an unstable sort would reorder equal names.
-        const QStringList last_names = {"Meier", "abel", "MEIER", "Zahn", "meier", "Abel", "Öz"};
-        QByteArray content = "Name;Vorname\n";
-        QStringList expected_groups[4]; // abel, meier, zahn, öz
-        for (int i = 0; i < 300; ++i) {
-            const QString last = last_names[i % last_names.size()];
-            content += last.toUtf8() + ';' + QByteArray::number(i) + '\n';
-            const QString key = last.toLower();
-            const int group = key == u"abel" ? 0 : key == u"meier" ? 1 : key == u"zahn" ? 2 : 3;
-            expected_groups[group] << last + u'|' + QString::number(i) + u'|';
-        }
-        TempBase base;
-        StudentList students;
-        QVERIFY(load_csv(write_csv(base, content), students, nullptr));
-        QCOMPARE(describe(students), expected_groups[0] + expected_groups[1] + expected_groups[2] + expected_groups[3]);
-    }
-
     void code_point_order_data()
     {
         QTest::addColumn<QString>("a");
@@ -130,101 +60,6 @@ private slots:
         QFETCH(bool, less);
         QCOMPARE(code_point_less(a, b), less);
         QCOMPARE(code_point_less(a, b), a.toUcs4() < b.toUcs4());
-    }
-
-    void csv_not_utf8_is_an_error_a_teacher_can_act_on()
-    {
-        TempBase base;
-        StudentList students{Student("X", "Y")};
-        QString error;
-        QVERIFY(!load_csv(write_csv(base, "Name;Vorname\nM\xfcller;Jan;m\n"), students, &error));
-        QVERIFY2(error.contains(QStringLiteral("UTF-8")) && error.contains(QStringLiteral("Zeile 2")) &&
-                     error.contains(QStringLiteral("„CSV UTF-8“")),
-                 qPrintable(error));
-        QCOMPARE(students.size(), 1); // untouched
-
-        QVERIFY(!load_csv(base.path() + QStringLiteral("/fehlt.csv"), students, &error));
-        QVERIFY(!error.isEmpty());
-    }
-
-    // The position names the line and the character within it, as an editor
-    // counts them; umlauts before the bad byte count as one character each.
-    void csv_not_utf8_names_line_and_character_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("where");
-        QTest::newRow("Latin-1 ü on line 2") << QByteArray("Name;Vorname\nM\xfcller;Jan;m\n") << "Zeile 2, Zeichen 2";
-        QTest::newRow("after UTF-8 umlauts and ß")
-            << QByteArray("Name;Vorname\nGroß;Jörg\nÖzdemir;J\xf6rg;m\n") << "Zeile 3, Zeichen 10";
-        QTest::newRow("CRLF and lone CR line ends")
-            << QByteArray("Abel;Pia\r\nBeck;Lia\rKaya;Ay\237e\r\n") << "Zeile 3, Zeichen 8";
-        QTest::newRow("first character of line 1") << QByteArray("\xc4hrens;Ben\n") << "Zeile 1, Zeichen 1";
-        QTest::newRow("truncated sequence at the end") << QByteArray("Berg;Ida\nSa\xc3") << "Zeile 2, Zeichen 3";
-    }
-    void csv_not_utf8_names_line_and_character()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(QString, where);
-        TempBase base;
-        StudentList students;
-        QString error;
-        QVERIFY(!load_csv(write_csv(base, content), students, &error));
-        QCOMPARE(error, QStringLiteral("Die Datei ist nicht im Format UTF-8 gespeichert: ungültiges Zeichen in %1. "
-                                       "Bitte die Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und "
-                                       "erneut importieren.")
-                            .arg(where));
-    }
-
-    void csv_refused_with_advice_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<qint64>("sparse_size"); // > 0: an empty file of that size instead
-        QTest::addColumn<QString>("error");
-        const QString nul = QStringLiteral(
-            "Die Datei enthält Nullbytes und ist deshalb keine Textdatei im Format UTF-8 (vielleicht wurde sie als "
-            "„Unicode-Text“ gespeichert). Bitte die Liste in der Tabellenkalkulation als „CSV UTF-8“ speichern und "
-            "erneut importieren.");
-        QTest::newRow("NUL bytes") << QByteArray("Berg;Ida\0;w\n", 12) << qint64(0) << nul;
-        const QString utf16 = QStringLiteral("Name;Vorname\nBerg;Ida;w\n");
-        QTest::newRow("UTF-16 without byte-order mark")
-            << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << qint64(0) << nul;
-        QTest::newRow("100001 lines") << QByteArray("A;B\n").repeated(100001) << qint64(0)
-                                      << QStringLiteral("Die Datei hat mehr als 100.000 Zeilen und ist damit zu groß "
-                                                        "für eine Klassenliste.");
-        QTest::newRow("100 MB") << QByteArray() << qint64(100) * 1024 * 1024
-                                << QStringLiteral("Die Datei ist größer als 20 MB und damit zu groß für eine "
-                                                  "Klassenliste.");
-    }
-    void csv_refused_with_advice()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(qint64, sparse_size);
-        QFETCH(QString, error);
-        TempBase base;
-        const QString path = write_csv(base, content);
-        if (sparse_size > 0) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(sparse_size));
-        }
-        StudentList students{Student("X", "Y")};
-        QString seen;
-        QVERIFY(!load_csv(path, students, &seen));
-        QCOMPARE(seen, error);
-        QCOMPARE(students.size(), 1);
-    }
-
-    void csv_bounds_are_inclusive()
-    {
-        TempBase base;
-        StudentList students;
-        QString error;
-        QVERIFY2(load_csv(write_csv(base, QByteArray("A;B\n").repeated(100000)), students, &error), qPrintable(error));
-        QCOMPARE(students.size(), 100000);
-        // A whole school's list: 100,000 pupils under a heading line.
-        QVERIFY2(load_csv(write_csv(base, "Name;Vorname;Geschlecht\n" + QByteArray("A;B\n").repeated(100000)), students,
-                          &error),
-                 qPrintable(error));
-        QCOMPARE(students.size(), 100000);
     }
 
     void class_file_bytes_on_disk()

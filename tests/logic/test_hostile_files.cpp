@@ -2,6 +2,7 @@
 #include "logic/file_manager.h"
 #include "logic/settings_manager.h"
 #include "logic/update_checker.h"
+#include "tabs/lists/list_import.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ private slots:
         QFETCH(QString, file);
         StudentList students;
         QString error;
-        if (!load_csv(file, students, &error)) {
+        if (!load_class_list(file, students, &error)) {
             QVERIFY(!error.isEmpty());
             return;
         }
@@ -158,18 +159,23 @@ private slots:
         const auto fails_with = [this](const QString &name, const QString &expected) {
             StudentList students;
             QString error;
-            const bool ok = load_csv(path_of(name), students, &error);
+            const bool ok = load_class_list(path_of(name), students, &error);
             return !ok && error.startsWith(expected);
         };
         QVERIFY(fails_with(QStringLiteral("sparse_100mb.csv"), QStringLiteral("Die Datei ist größer als 20 MB")));
         QVERIFY(
             fails_with(QStringLiteral("lines_150000.csv"), QStringLiteral("Die Datei hat mehr als 100.000 Zeilen")));
         QVERIFY(fails_with(QStringLiteral("utf16le_no_bom.csv"), QStringLiteral("Die Datei enthält Nullbytes")));
-        QVERIFY(fails_with(QStringLiteral("utf16_bom.csv"), QStringLiteral("Die Datei enthält Nullbytes")));
-        QVERIFY(fails_with(QStringLiteral("latin1.csv"), QStringLiteral("Die Datei ist nicht im Format UTF-8")));
+        QVERIFY(fails_with(QStringLiteral("line_5mb.csv"), QStringLiteral("In Zeile 1 steht ein Eintrag mit mehr")));
 
+        // Lists that are not UTF-8 but what spreadsheets write are read.
         StudentList students;
-        QVERIFY(load_csv(path_of(QStringLiteral("pupils_90000.csv")), students, nullptr));
+        QVERIFY(load_class_list(path_of(QStringLiteral("latin1.csv")), students, nullptr));
+        QCOMPARE(students.value(0), Student(QStringLiteral("Jan"), QStringLiteral("Müller"), QStringLiteral("m")));
+        QVERIFY(load_class_list(path_of(QStringLiteral("utf16_bom.csv")), students, nullptr));
+        QCOMPARE(students.value(0), Student(QStringLiteral("Ida"), QStringLiteral("Berg"), QStringLiteral("w")));
+
+        QVERIFY(load_class_list(path_of(QStringLiteral("pupils_90000.csv")), students, nullptr));
         QCOMPARE(students.size(), 90000);
 
         QString error;

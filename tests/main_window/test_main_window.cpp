@@ -414,12 +414,15 @@ private slots:
             lists->save_class_clicked();
             lists->class_name_input->setText(QStringLiteral("6c"));
             lists->students = {ida, tom};
+            dialogs.queue_button(QMessageBox::Yes); // replace the saved 6c
             lists->save_class_clicked();
             qobject_cast<QDialog *>(modal)->reject();
         });
         window.open_lists_window();
-        QCOMPARE(dialogs.described(), (QStringList{"information|Gespeichert|Klasse '7d' wurde gespeichert.",
-                                                   "information|Gespeichert|Klasse '6c' wurde gespeichert."}));
+        QCOMPARE(dialogs.described(),
+                 (QStringList{"information|Gespeichert|Klasse '7d' wurde gespeichert.",
+                              "question|Klasse ersetzen?|Die Klasse '6c' gibt es schon (1 Kind). Ersetzen?",
+                              "information|Gespeichert|Klasse '6c' wurde gespeichert."}));
 
         const QStringList all{"5a", "6c", "7d", "8e"};
         for (TabContract *tab :
