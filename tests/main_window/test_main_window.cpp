@@ -459,6 +459,7 @@ private slots:
             auto *lists = modal->findChild<TabLists *>();
             lists->class_name_input->setText(QStringLiteral("6c"));
             lists->students = {ida};
+            dialogs.queue_button(QMessageBox::Yes); // "Ersetzen?"
             lists->save_class_clicked();
             qobject_cast<QDialog *>(modal)->reject();
         });

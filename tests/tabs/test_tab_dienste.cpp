@@ -417,16 +417,19 @@ private slots:
         QCOMPARE(shown, QStringList{"Xaver"});
         dialogs.clear();
 
-        on_next_modal([](QWidget *modal) {
+        on_next_modal([&](QWidget *modal) {
             auto *lists = modal->findChild<TabLists *>();
             QVERIFY(lists);
             lists->class_name_input->setText(QStringLiteral("7b"));
             lists->students = pupils_named({"Anna", "Cem", "Dora", "Emil"});
+            dialogs.queue_button(QMessageBox::Yes); // "Ersetzen?"
             lists->save_class_clicked();
             qobject_cast<QDialog *>(modal)->reject();
         });
         window.open_lists_window();
-        QCOMPARE(dialogs.described(), QStringList{"information|Gespeichert|Klasse '7b' wurde gespeichert."});
+        QCOMPARE(dialogs.described(),
+                 (QStringList{"question|Klasse ersetzen?|Die Klasse '7b' gibt es schon (5 Kinder). Ersetzen?",
+                              "information|Gespeichert|Klasse '7b' wurde gespeichert."}));
         QCOMPARE(tab->current_class, std::optional<QString>(QStringLiteral("5a")));
         QCOMPARE(column(*tab, 3), shown);
         // Anna, Dora and Cem are still waiting, at their new positions.
