@@ -278,6 +278,37 @@ private slots:
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 
+    // The plan was made while names showed as "Nachname, Vorname"; the
+    // teacher has since switched to first names. The rules still mean the
+    // same children, and a name that fits nobody binds nobody.
+    void rules_written_in_another_display_mode_still_hold()
+    {
+        ScriptedDialogs dialogs;
+        const StudentList klass = {Student(QStringLiteral("Anna"), QStringLiteral("Albers"), QStringLiteral("w")),
+                                   Student(QStringLiteral("Ben"), QStringLiteral("Becker"), QStringLiteral("m")),
+                                   Student(QStringLiteral("Cem"), QStringLiteral("Celik"), QStringLiteral("m")),
+                                   Student(QStringLiteral("Dora"), QStringLiteral("Dahl"), QStringLiteral("w"))};
+        Harness h({{QStringLiteral("7b"), klass}}, [] {
+            set_setting("name_display_mode", "first_initial");
+            store_plan(QStringLiteral("7b"), R"x([["Albers, Anna", "Becker, Ben (m)"], ["Celik, Cem", "Dahl, Dora"],
+                                                  ["Fremd, Fritz", "Anna"]])x");
+        });
+        h.tab->seat_rules_check->setChecked(true);
+        h.tab->mode_combo->setCurrentIndex(1);
+        h.tab->group_count_combo->setCurrentText(QStringLiteral("2"));
+        for (int run = 0; run < 30; ++run) {
+            h.tab->btn_build->click();
+            for (const QStringList &group : h.group_names()) {
+                QVERIFY2(!(group.contains(QStringLiteral("Anna")) && group.contains(QStringLiteral("Ben"))),
+                         qPrintable(group.join(u' ')));
+                QVERIFY2(!(group.contains(QStringLiteral("Cem")) && group.contains(QStringLiteral("Dora"))),
+                         qPrintable(group.join(u' ')));
+            }
+        }
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
     // Rules that cannot all be met: the groups are built anyway, and an
     // information names every rule broken, or the mixing given up; the PDF
     // says so too.

@@ -3,6 +3,7 @@
 #include "logic/absence_store.h"
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
+#include "logic/pupil_names.h"
 #include "logic/random_source.h"
 #include "tabs/groups/group_export.h"
 #include "ui/class_row.h"
@@ -325,8 +326,15 @@ void TabGroups::build_groups()
         names.reserve(pool.size());
         for (const Student &student : pool)
             names.append(format(student));
-        ruled = divide_under_rules(pool, names, sizes, rules.seat_rules ? seat_rules_.pairs : QList<RulePair>(),
-                                   rules.mix, random_engine());
+        // The plan's rules name pupils as they were shown when it was made;
+        // after a change of the display mode they still mean the same children.
+        QList<RulePair> pairs;
+        if (rules.seat_rules) {
+            const PupilNames known(*current_class, students, [&format](const Student &s) { return format(s); });
+            for (const RulePair &pair : seat_rules_.pairs)
+                pairs.append({known.current_name(pair.first), known.current_name(pair.second)});
+        }
+        ruled = divide_under_rules(pool, names, sizes, pairs, rules.mix, random_engine());
     } else {
         ruled.groups = division.groups;
     }
