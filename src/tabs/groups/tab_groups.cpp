@@ -166,6 +166,15 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
         if (current_class && *current_class == class_name)
             _refresh_class_info();
     });
+    // Names typed after building belong to the groups shown, in the PDF
+    // and in the class's remembered groups alike.
+    connect(group_names_input, &QLineEdit::textChanged, this, [this] {
+        if (!current_class || last_groups.isEmpty())
+            return;
+        const auto found = built_by_class_.find(*current_class);
+        if (found != built_by_class_.end())
+            found->group_names = _get_group_names();
+    });
     connect(btn_build, &QPushButton::clicked, this, &TabGroups::build_groups);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabGroups::export_groups_pdf);
 
@@ -348,6 +357,7 @@ void TabGroups::build_groups()
     last_broken_rules = int(broken_rules.size());
     last_mixing_missed = ruled.mixing_missed;
     last_absent = absent;
+    built_by_class_.insert(*current_class, _current_built());
     _show_groups();
 
     // No rule is broken silently.
@@ -377,25 +387,32 @@ void TabGroups::_show_groups()
     }
 }
 
+BuiltGroups TabGroups::_current_built() const
+{
+    BuiltGroups built;
+    built.groups = last_groups;
+    built.request = last_request;
+    built.group_names = _get_group_names();
+    built.rules = last_rules;
+    built.broken_rules = last_broken_rules;
+    built.mixing_missed = last_mixing_missed;
+    built.absent = last_absent;
+    return built;
+}
+
+std::optional<BuiltGroups> TabGroups::built_groups(const QString &class_name) const
+{
+    const auto found = built_by_class_.constFind(class_name);
+    if (found == built_by_class_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 QString TabGroups::_build_export_html() const
 {
-    const QStringList names = _get_group_names();
     const StudentNameFormatter format(current_class, &classes);
-    QList<NamedGroup> groups;
-    groups.reserve(last_groups.size());
-    for (qsizetype i = 0; i < last_groups.size(); ++i) {
-        NamedGroup group;
-        group.header = group_header(names, int(i + 1));
-        for (const Student &member : last_groups.at(i))
-            group.members.append(format(member));
-        groups.append(group);
-    }
-    QStringList absent_names;
-    for (const Student &student : last_absent)
-        absent_names.append(format(student));
-    return build_groups_pdf_html(current_class.value_or(QString()), group_mode_text(last_request), groups,
-                                 rules_summary(last_rules, last_broken_rules, last_mixing_missed),
-                                 absent_line(absent_names));
+    return built_groups_pdf_html(current_class.value_or(QString()), _current_built(),
+                                 [&format](const Student &student) { return format(student); });
 }
 
 void TabGroups::export_groups_pdf()

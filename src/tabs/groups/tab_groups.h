@@ -7,6 +7,9 @@
 #include "ui/absence_dialog.h"
 #include "ui/class_tab.h"
 
+#include <QHash>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -55,6 +58,13 @@ public:
     // Runs the absence dialog; tests put in their own.
     AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
 
+    // The groups last built for a class in this run, with the group names
+    // as the names field holds them while that class's groups are shown;
+    // kept when another class is chosen, so other parts of the program
+    // (the substitute pack) can still print them. Nothing when none was
+    // built for the class since the program started.
+    std::optional<BuiltGroups> built_groups(const QString &class_name) const;
+
 public slots:
     void on_mode_changed(int index);
     void build_groups();
@@ -77,6 +87,9 @@ private:
     // or without pupils.
     std::optional<StudentList> _class_pupils_or_warn();
     StoredSeatRules seat_rules_;
+    // The last division per class in this run (see built_groups).
+    QHash<QString, BuiltGroups> built_by_class_;
+    BuiltGroups _current_built() const;
 
     QStringList _get_group_names() const;
     void _show_groups();
