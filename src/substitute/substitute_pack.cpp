@@ -19,6 +19,9 @@
 
 namespace {
 
+// More pupils than this: the class list in two halves.
+constexpr qsizetype LONG_CLASS_LIST = 15;
+
 QString escaped_lines(const QString &text)
 {
     QStringList lines = text.split(u'\n');
@@ -39,6 +42,70 @@ QString joined_names(const QStringList &names)
 bool has_gender(const Student &student)
 {
     return !student.gender().trimmed().isEmpty();
+}
+
+// The numbered class list. A long list stands in two halves side by side
+// (1 to 15 on the left, 16 to 30 on the right), so a whole class fits on
+// the first page under the notes.
+QString class_list_table(const PackData &data, const StudentFormatter &format, bool mark_absent)
+{
+    const StudentList &students = data.students;
+    const bool genders = std::any_of(students.begin(), students.end(), has_gender);
+    const int halves = students.size() > LONG_CLASS_LIST ? 2 : 1;
+    const qsizetype rows = (students.size() + halves - 1) / halves;
+    // Rows closer than in the other tables. Numbers and marks never break;
+    // names and genders (texts from the class file) may, so the table keeps
+    // to the page.
+    const QString cell = QStringLiteral("<td style=\"padding-top: 3px; padding-bottom: 3px; border-bottom: 1px solid "
+                                        "#dddddd; white-space: nowrap\">%1</td>");
+    const QString text_cell =
+        QStringLiteral("<td style=\"padding-top: 3px; padding-bottom: 3px; border-bottom: 1px solid #dddddd\">%1</td>");
+    const QString gap = QStringLiteral("<td width=\"4%\" style=\"border-bottom: 0px solid #ffffff\"></td>");
+
+    // Qt ignores the style sheet's table width; the attribute makes the table span the page.
+    QString table = QStringLiteral("<table width=\"100%\">\n<thead>\n<tr>");
+    for (int half = 0; half < halves; ++half) {
+        if (half > 0)
+            table += gap;
+        if (halves == 1) {
+            table += QStringLiteral("<th width=\"8%\">Nr.</th><th>Name</th>");
+            if (genders)
+                table += QStringLiteral("<th width=\"18%\">Geschlecht</th>");
+            if (mark_absent)
+                table += QStringLiteral("<th width=\"18%\">Heute</th>");
+        } else {
+            // Qt sizes the columns by their texts, which must not break.
+            const QString head =
+                QStringLiteral("<th style=\"white-space: nowrap; border-bottom: 1px solid #dddddd\">%1</th>");
+            table += head.arg(QStringLiteral("Nr.")) + head.arg(QStringLiteral("Name"));
+            if (genders)
+                table += head.arg(QStringLiteral("Geschl."));
+            if (mark_absent)
+                table += head.arg(QStringLiteral("Heute"));
+        }
+    }
+    table += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    for (qsizetype row = 0; row < rows; ++row) {
+        table += QStringLiteral("<tr>");
+        for (int half = 0; half < halves; ++half) {
+            if (half > 0)
+                table += gap;
+            const qsizetype i = half * rows + row;
+            if (i >= students.size()) {
+                table += QString(cell.arg(QString())).repeated(2 + int(genders) + int(mark_absent));
+                continue;
+            }
+            const Student &student = students.at(i);
+            table += cell.arg(QString::number(i + 1)) + text_cell.arg(format(student).toHtmlEscaped());
+            if (genders)
+                table += text_cell.arg(student.gender().trimmed().toHtmlEscaped());
+            if (mark_absent)
+                table += cell.arg(data.absent.contains(student) ? QStringLiteral("<b>fehlt</b>") : QString());
+        }
+        table += QStringLiteral("</tr>\n");
+    }
+    table += QStringLiteral("</tbody>\n</table>\n");
+    return table;
 }
 
 bool paint_plan_page(const PackData &data, QPainter &painter, QPrinter &printer, QString *error)
@@ -202,31 +269,8 @@ QString front_page_html(const PackData &data, const PackChoice &choice, const QD
         body += QStringLiteral("<h2>Hinweise für die Vertretung</h2>\n<p>") + escaped_lines(notes) +
                 QStringLiteral("</p>\n");
     }
-    if (list) {
-        const bool genders = std::any_of(data.students.begin(), data.students.end(), has_gender);
-        // Qt ignores the style sheet's table width; the attribute makes the table span the page.
-        // Rows closer than in the other tables keep a class of thirty on the first page.
-        const QString cell = QStringLiteral(
-            "<td style=\"padding-top: 3px; padding-bottom: 3px; border-bottom: 1px solid #dddddd\">%1</td>");
-        body += QStringLiteral("<h2>Klassenliste</h2>\n<table width=\"100%\">\n<thead>\n<tr><th width=\"8%\">Nr.</th>"
-                               "<th>Name</th>");
-        if (genders)
-            body += QStringLiteral("<th width=\"18%\">Geschlecht</th>");
-        if (absent)
-            body += QStringLiteral("<th width=\"18%\">Heute</th>");
-        body += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
-        for (qsizetype i = 0; i < data.students.size(); ++i) {
-            const Student &student = data.students.at(i);
-            body +=
-                QStringLiteral("<tr>") + cell.arg(QString::number(i + 1)) + cell.arg(format(student).toHtmlEscaped());
-            if (genders)
-                body += cell.arg(student.gender().trimmed().toHtmlEscaped());
-            if (absent)
-                body += cell.arg(data.absent.contains(student) ? QStringLiteral("<b>abwesend</b>") : QString());
-            body += QStringLiteral("</tr>\n");
-        }
-        body += QStringLiteral("</tbody>\n</table>\n");
-    }
+    if (list)
+        body += QStringLiteral("<h2>Klassenliste</h2>\n") + class_list_table(data, format, absent);
     if (absent) {
         QStringList names;
         for (const Student &student : data.absent)

@@ -3,6 +3,7 @@
 // main window and the groups tab hand over.
 
 #include "logic/absence_store.h"
+#include "logic/pdf_layout.h"
 #include "main_window/main_window.h"
 #include "pdf_text.h"
 #include "scripted_dialogs.h"
@@ -10,8 +11,8 @@
 #include "tabs/dienste/dienste_files.h"
 #include "tabs/dienste/duty_rotation.h"
 #include "tabs/groups/tab_groups.h"
-#include "tabs/seating/tab_seating.h"
 #include "tabs/seating/seating_plan_file.h"
+#include "tabs/seating/tab_seating.h"
 #include "test_env.h"
 
 #include <QCheckBox>
@@ -191,7 +192,7 @@ private slots:
                  (QStringList{"Vertretungsmappe – Tafelmond", "Stand: " + TODAY, "Klasse: 7b", "Lehrkraft: Frau <Öz>",
                               "Schule: Schule am See", "Hinweise für die Vertretung",
                               "Bitte <i>leise</i> & freundlich.", "Hefte liegen im Schrank.", "Klassenliste",
-                              "Nr. Name Geschlecht Heute", "1 Anna w", "2 Ben m abwesend", "3 <b>Cem</b> m", "4 Dora w",
+                              "Nr. Name Geschlecht Heute", "1 Anna w", "2 Ben m fehlt", "3 <b>Cem</b> m", "4 Dora w",
                               "Heute abwesend: Ben", "Erstellt mit Tafelmond – Zufallsgenerator", "1"}));
         // The plan as on its own PDF: title bar, teacher and school, board, desks.
         QCOMPARE(pages[1].mid(0, 3),
@@ -322,6 +323,44 @@ private slots:
         const QList<QStringList> pages = simplified_pages(path);
         QVERIFY(pages.value(0).contains(QStringLiteral("Nur die Hinweise")));
         QVERIFY(!pages.value(0).contains(QStringLiteral("Klassenliste")));
+    }
+
+    // A class of thirty stands in two halves side by side, so the whole list
+    // fits on the first page under the logo, the title and the notes.
+    void long_class_fits_the_first_page()
+    {
+        TempBase base;
+        QVERIFY(QDir().mkpath(base.path() + QStringLiteral("/assets")));
+        QVERIFY(QFile::copy(QStringLiteral(SOURCE_DIR "/assets/tafelmond_logo.png"),
+                            base.path() + QStringLiteral("/assets/tafelmond_logo.png")));
+        reset_logo_path_for_tests();
+        AbsenceStore::instance().forget_cache();
+        StudentList pupils;
+        for (int i = 1; i <= 30; ++i)
+            pupils.append(Student(QStringLiteral("Kind%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Berg"),
+                                  i % 2 ? QStringLiteral("m") : QStringLiteral("w")));
+        QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("5a"), {pupils[3], pupils[20]}));
+        const PackData data = gather_pack_data(QStringLiteral("5a"), pupils, {});
+        const QString path = base.path() + QStringLiteral("/lang.pdf");
+        QString error;
+        const bool written = write_substitute_pack(data,
+                                                   {{PackPart::ClassList, PackPart::Absent},
+                                                    QStringLiteral("Mathe: Buch S. 34.\nDeutsch: Diktat.\n\n"
+                                                                   "Material im Schrank.")},
+                                                   path, &error);
+        reset_logo_path_for_tests();
+        QVERIFY2(written, qPrintable(error));
+        const QList<QStringList> pages = simplified_pages(path);
+        QCOMPARE(pages.size(), 1);
+        const QStringList &page = pages[0];
+        const qsizetype head = page.indexOf(QStringLiteral("Nr. Name Geschl. Heute Nr. Name Geschl. Heute"));
+        QVERIFY2(head > 0, qPrintable(page.join(u'\n')));
+        QCOMPARE(page.mid(head + 1, 5),
+                 (QStringList{"1 Kind01 m 16 Kind16 w", "2 Kind02 w 17 Kind17 m", "3 Kind03 m 18 Kind18 w",
+                              "4 Kind04 w fehlt 19 Kind19 m", "5 Kind05 m 20 Kind20 w"}));
+        QCOMPARE(page.value(head + 15), QStringLiteral("15 Kind15 m 30 Kind30 w"));
+        QVERIFY(page.contains(QStringLiteral("6 Kind06 w 21 Kind21 m fehlt")));
+        QVERIFY(page.contains(QStringLiteral("Heute abwesend: Kind04, Kind21")));
     }
 
     // The plan's names follow today's display mode, as in the editor.
