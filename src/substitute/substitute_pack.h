@@ -89,7 +89,8 @@ QString front_page_html(const PackData &data, const PackChoice &choice, const QD
 
 // The pages of the pack in order: the first page, the seating plan on a
 // landscape page of its own as on the plan PDF, the duty plan, the groups;
-// each only when chosen and there.
+// each only when chosen and there. The plan page is painted from `data`,
+// which must outlive the parts.
 QList<PdfPart> pack_pdf_parts(const PackData &data, const PackChoice &choice);
 
 // Writes the pack atomically, as every PDF export (export_pdf_parts).

@@ -37,7 +37,8 @@ const StudentList CLASS_7B = {ANNA, BEN, CEM, DORA};
 
 const QString TODAY = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 
-// Each page's size in points, as pdfinfo reports it page by page.
+// Each page's size in points, as pdfinfo reports it page by page; a page
+// turned by a rotation of its own counts as (-1, -1).
 QList<QSizeF> page_sizes(const QString &pdf)
 {
     QProcess info;
@@ -46,16 +47,15 @@ QList<QSizeF> page_sizes(const QString &pdf)
     QList<QSizeF> sizes;
     if (!info.waitForFinished(60000) || info.exitCode() != 0)
         return sizes;
-    static const QRegularExpression row(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
     static const QRegularExpression rot(QStringLiteral("^Page\\s+\\d+ rot:\\s+(\\d+)"));
     for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
-        const auto m = row.match(line);
+        const auto m = size.match(line);
         if (m.hasMatch())
             sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-        // A page turned by its rotation would show its size the other way round.
         const auto r = rot.match(line);
-        if (r.hasMatch() && r.captured(1) != u"0")
-            sizes.append(QSizeF(-1, -1));
+        if (r.hasMatch() && r.captured(1) != u"0" && !sizes.isEmpty())
+            sizes.last() = QSizeF(-1, -1);
     }
     return sizes;
 }
