@@ -432,6 +432,8 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        tools.seating_files = action_enabled(editor, QStringLiteral("Sitzplan speichern…"));
                        tools.seating_pdf = action_enabled(editor, QStringLiteral("Sitzplan als PDF speichern…"));
                        if (tools.seating_assign) {
+                           // Emir and Clara are absent: a plan for today leaves them out.
+                           answers.queue_button(QMessageBox::No);
                            assign->click();
                            wait_ms(3500); // blink, names one by one, glow
                        }
