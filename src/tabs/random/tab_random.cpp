@@ -8,7 +8,6 @@
 #include "tabs/random/draw_pool.h"
 #include "tabs/random/history_export.h"
 #include "tabs/random/participant_dialog.h"
-#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
