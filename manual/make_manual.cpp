@@ -31,6 +31,7 @@
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/seating_canvas_dialog.h"
+#include "ui/absence_dialog.h"
 #include "ui/app_style.h"
 #include "version.h"
 
@@ -306,6 +307,22 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     show_tab(window, QStringLiteral("Zufallsauswahl"));
     TabRandom *random = window.tab_random;
     random->checkbox_no_repeat->setChecked(true);
+    // Two children are ill today: marked once here, every tool leaves them
+    // out, and the pictures of all tabs show it.
+    with_modal([&] { random->btn_absent->click(); },
+               [&](QDialog *dialog) {
+                   auto *absence = qobject_cast<AbsenceDialog *>(dialog);
+                   if (!absence)
+                       fail(QStringLiteral("Dialog „Heute abwesend“ nicht gefunden."));
+                   for (int row = 0; row < absence->list->count(); ++row) {
+                       QListWidgetItem *item = absence->list->item(row);
+                       if (item->text() == u"Emir" || item->text() == u"Clara")
+                           item->setCheckState(Qt::Checked);
+                   }
+                   settle();
+                   pictures.take(QStringLiteral("abwesend"), dialog);
+                   absence->accept();
+               });
     with_modal([&] { required_button(random, QStringLiteral("Kind ziehen"))->click(); },
                [&](QDialog *dialog) {
                    wait_ms(3200); // until the chosen name stays
@@ -418,6 +435,8 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        tools.seating_files = action_enabled(editor, QStringLiteral("Sitzplan speichern…"));
                        tools.seating_pdf = action_enabled(editor, QStringLiteral("Sitzplan als PDF speichern…"));
                        if (tools.seating_assign) {
+                           // Emir and Clara are absent: a plan for today leaves them out.
+                           answers.queue_button(QMessageBox::No);
                            assign->click();
                            wait_ms(3500); // blink, names one by one, glow
                        }

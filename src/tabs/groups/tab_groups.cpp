@@ -6,7 +6,6 @@
 #include "logic/pupil_names.h"
 #include "logic/random_source.h"
 #include "tabs/groups/group_export.h"
-#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
@@ -153,19 +152,9 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
     groups_list = new QListWidget(this);
     main_layout->addWidget(groups_list, 1);
 
-    btn_absent = new QPushButton(QString::fromUtf8(ABSENT_BUTTON_TEXT), this);
-    // After "Klassen neu laden", before the info label.
-    class_row_layout->insertWidget(class_row_layout->indexOf(info_label), btn_absent);
-
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &TabGroups::on_mode_changed);
     connect(seat_rules_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
     connect(mix_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
-    connect(btn_absent, &QPushButton::clicked, this, &TabGroups::edit_absent);
-    // Absences marked on any tab count here at once.
-    connect(&AbsenceStore::instance(), &AbsenceStore::changed, this, [this](const QString &class_name) {
-        if (current_class && *current_class == class_name)
-            _refresh_class_info();
-    });
     // Names typed after building belong to the groups shown, in the PDF
     // and in the class's remembered groups alike.
     connect(group_names_input, &QLineEdit::textChanged, this, [this] {
@@ -191,7 +180,6 @@ void TabGroups::reset_tool_state()
     last_mixing_missed = false;
     last_absent.clear();
     _refresh_rule_boxes();
-    _refresh_class_info();
 }
 
 void TabGroups::showEvent(QShowEvent *event)
@@ -227,40 +215,6 @@ void TabGroups::_store_rule_choice()
     remember_rule_choice(*current_class, choice);
 }
 
-void TabGroups::_refresh_class_info()
-{
-    if (!current_class)
-        return;
-    const StudentList students = classes.value(*current_class);
-    const int absent = int(AbsenceStore::instance().absent(*current_class, students).size());
-    info_label->setText(class_count_text(int(students.size()), absent));
-}
-
-std::optional<StudentList> TabGroups::_class_pupils_or_warn()
-{
-    if (!current_class) {
-        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
-        return std::nullopt;
-    }
-    const StudentList students = classes.value(*current_class);
-    if (students.isEmpty()) {
-        dialogs::warning(this, QStringLiteral("Keine Schüler"),
-                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
-        return std::nullopt;
-    }
-    return students;
-}
-
-void TabGroups::edit_absent()
-{
-    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
-    if (!class_pupils)
-        return;
-    const StudentList &students = *class_pupils;
-    // The store tells every tab, this one included, when the marks change.
-    edit_absences(this, *current_class, students, classes, absence_dialog_runner);
-}
-
 void TabGroups::on_mode_changed(int index)
 {
     // The shown result stays: it is only replaced by the next build.
@@ -275,12 +229,12 @@ QStringList TabGroups::_get_group_names() const
 
 void TabGroups::build_groups()
 {
-    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    const std::optional<StudentList> class_pupils = class_pupils_or_warn();
     if (!class_pupils)
         return;
     const StudentList &students = *class_pupils;
     // Absent pupils are left out first; the rules then apply to the others.
-    const StudentList absent = AbsenceStore::instance().absent(*current_class, students);
+    const StudentList absent = absent_today();
     StudentList pool = without_absent(students, absent);
     if (pool.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Keine Schüler"),

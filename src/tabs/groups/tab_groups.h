@@ -4,7 +4,6 @@
 #include "tabs/groups/group_builder.h"
 #include "tabs/groups/group_export.h"
 #include "tabs/groups/groups_with_rules.h"
-#include "ui/absence_dialog.h"
 #include "ui/class_tab.h"
 
 #include <QHash>
@@ -50,13 +49,9 @@ public:
     // stored seating plan holds rules.
     QCheckBox *seat_rules_check = nullptr;
     QCheckBox *mix_check = nullptr;
-    QPushButton *btn_absent = nullptr; // in the class row
     QPushButton *btn_build = nullptr;
     QPushButton *btn_export_pdf = nullptr;
     QListWidget *groups_list = nullptr;
-
-    // Runs the absence dialog; tests put in their own.
-    AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
 
     // The groups last built for a class in this run, with the group names
     // as the names field holds them while that class's groups are shown;
@@ -69,8 +64,6 @@ public slots:
     void on_mode_changed(int index);
     void build_groups();
     void export_groups_pdf();
-    // "Abwesend …": who is absent today in the current class.
-    void edit_absent();
 
 protected:
     void reset_tool_state() override;
@@ -82,10 +75,6 @@ private:
     // from what is remembered for the class.
     void _refresh_rule_boxes();
     void _store_rule_choice();
-    void _refresh_class_info();
-    // The current class's pupils; warns and gives nothing without a class
-    // or without pupils.
-    std::optional<StudentList> _class_pupils_or_warn();
     StoredSeatRules seat_rules_;
     // The last division per class in this run (see built_groups).
     QHash<QString, BuiltGroups> built_by_class_;
