@@ -30,15 +30,6 @@ QString escaped_lines(const QString &text)
     return lines.join(QStringLiteral("<br>\n"));
 }
 
-// Names joined as the absent line of the other tools joins them:
-// "Nachname, Vorname" names carry a comma of their own.
-QString joined_names(const QStringList &names)
-{
-    const bool commas =
-        std::any_of(names.begin(), names.end(), [](const QString &name) { return name.contains(u','); });
-    return names.join(commas ? QStringLiteral("; ") : QStringLiteral(", "));
-}
-
 bool has_gender(const Student &student)
 {
     return !student.gender().trimmed().isEmpty();
