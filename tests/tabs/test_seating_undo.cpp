@@ -216,13 +216,14 @@ private slots:
         QCOMPARE(d.undo_stack->count(), 0);
 
         const QList<DeskItem *> order = d.desk_items();
-        d.remove_desk(order[1]->id);
+        const int removed_id = order[1]->id;   // the item itself is gone after removing
+        d.remove_desk(removed_id);
         QCOMPARE(d.desk_items().size(), 2);
         d.undo();
         QCOMPARE(d.desk_items().size(), 3);
         QCOMPARE(d.desk_items()[0], order[0]);
         QCOMPARE(d.desk_items()[2], order[2]);
-        QCOMPARE(d.desk_items()[1]->id, order[1]->id);
+        QCOMPARE(d.desk_items()[1]->id, removed_id);
         QCOMPARE(d.current_plan().desks[1].pos, QPointF(50, 50));
         CHECK_SCRIPT(editor.scripted);
     }
