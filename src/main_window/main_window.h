@@ -17,6 +17,7 @@ class TabSeating;
 class TabDienste;
 class TabContract;
 class HelpWindow;
+class Presenter;
 
 struct MainWindowOptions
 {
@@ -47,6 +48,8 @@ public:
     TabDienste *tab_dienste = nullptr;
     // Made when "Hilfe" is first pressed; closing only hides it.
     HelpWindow *help_window = nullptr;
+    // The tools' presentations ("Vollbild"); closed with the main window.
+    Presenter *presenter = nullptr;
 
 public slots:
     void open_lists_window();

@@ -50,10 +50,19 @@ public:
     QPushButton *btn_absent = nullptr; // in the class row
     QPushButton *btn_build = nullptr;
     QPushButton *btn_export_pdf = nullptr;
+    QPushButton *btn_fullscreen = nullptr;
     QListWidget *groups_list = nullptr;
+
+    // The groups as the result list shows them: each group's heading and
+    // its members' display names; empty while no groups are shown.
+    QList<NamedGroup> shown_groups;
 
     // Runs the absence dialog; tests put in their own.
     AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
+
+signals:
+    // shown_groups changed: new groups, or none after a class change.
+    void shown_groups_changed();
 
 public slots:
     void on_mode_changed(int index);

@@ -5,6 +5,7 @@
 #include "logic/random_source.h"
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/draw_pool.h"
+#include "tabs/random/draw_reveal.h"
 #include "tabs/random/history_export.h"
 #include "tabs/random/participant_dialog.h"
 #include "ui/class_row.h"
@@ -12,11 +13,13 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -67,6 +70,8 @@ TabRandom::TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent)
     for (QPushButton *button : {btn_draw, btn_clear, btn_export_text, btn_export_pdf})
         button_row->addWidget(button);
     button_row->addStretch(1);
+    btn_fullscreen = make_fullscreen_button(this);
+    button_row->addWidget(btn_fullscreen);
     main_layout->addLayout(button_row);
 
     connect(btn_participants, &QPushButton::clicked, this, &TabRandom::open_participant_dialog);
@@ -95,12 +100,34 @@ void TabRandom::_clear_draw_display()
 {
     history_list->clear();
     last_label->setText(NO_DRAW_YET);
+    emit shown_draw_changed();
 }
 
 void TabRandom::_update_counter_label()
 {
     counter_label->setText(draw_count == 1 ? QStringLiteral("Heute gezogen: 1 Kind")
                                            : QStringLiteral("Heute gezogen: %1 Kinder").arg(draw_count));
+    emit shown_draw_changed();
+}
+
+DrawShown TabRandom::shown_draw() const
+{
+    const int entries = history_list->count();
+    return {entries > 0 ? history_list->item(entries - 1)->text() : QString(), counter_label->text()};
+}
+
+void TabRandom::next_from_presentation()
+{
+    if (running_dialog_) {
+        running_dialog_->_on_next_clicked();
+        return;
+    }
+    // Drawn once the key's event is handled, and only if by then no draw
+    // runs and no window of the program waits for an answer.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_dialog_ && !QApplication::activeModalWidget() && window()->isEnabled())
+            draw_student();
+    });
 }
 
 bool TabRandom::_matches_gender_filter(const Student &student) const
@@ -214,7 +241,10 @@ QString TabRandom::_run_animation(const QStringList &candidates, const QString &
 {
     try {
         DrawAnimationDialog dialog(this, candidates, chosen);
+        running_dialog_ = &dialog;
+        emit reveal_started(dialog.reveal);
         animation_runner(dialog);
+        running_dialog_ = nullptr;
         return dialog.result_action;
     } catch (const std::exception &) {
         // The pupil is already chosen: without the reveal the draw still counts.
