@@ -78,6 +78,7 @@ MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &opt
     presenter->attach(tab_random);
     presenter->attach(tab_groups);
     presenter->attach(tab_dienste);
+    presenter->attach(tab_seating);
 
     restore_state();
 

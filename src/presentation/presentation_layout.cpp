@@ -1,6 +1,10 @@
 #include "presentation/presentation_layout.h"
 
+#include "tabs/seating/room_drawing.h"
+
 #include <QFontMetricsF>
+#include <QMap>
+#include <QPolygonF>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -508,6 +512,264 @@ DutyBoard layout_duty_board(const QList<BoardDuty> &duties, const QRectF &area, 
         line.rect = QRectF(part.left() + (i / rows_in(parts)) * (part.width() + half_gap), y, part.width(), height);
         y += height;
         board.rows.append(line);
+    }
+    return board;
+}
+
+// ---------------------------------------------------------------- the seating
+
+QString seat_shown_name(const Desk &desk, int seat)
+{
+    if (!desk.has_seat(seat) || desk.seats[seat].blocked)
+        return QString();
+    const Seat &state = desk.seats[seat];
+    return state.fixed_name.isEmpty() ? state.assigned_name : state.fixed_name;
+}
+
+namespace {
+
+constexpr qreal MOST_GROWTH = 2.0;
+// Room units kept free between desks that grow, and around the board.
+constexpr qreal DESK_GAP = 10.0;
+// Floor shown around the desks, in room units.
+constexpr qreal ROOM_MARGIN = 20.0;
+constexpr qreal BOARD_TOP_MARGIN = 2.0;
+const QRectF ROOM(0.0, 0.0, ROOM_WIDTH, ROOM_HEIGHT);
+
+// The desk's outline in room units, grown by `growth` about `centre` and
+// then widened by `margin` on every side.
+QPolygonF grown_outline(const Desk &desk, const QPointF &centre, qreal growth, qreal margin)
+{
+    const qreal pad = margin / growth;
+    QTransform place;
+    place.translate(desk.pos.x(), desk.pos.y());
+    place.rotate(desk.rotation);
+    QTransform grow;
+    grow.translate(centre.x(), centre.y());
+    grow.scale(growth, growth);
+    grow.translate(-centre.x(), -centre.y());
+    return (place * grow).map(QPolygonF(QRectF(QPointF(0.0, 0.0), desk.size).adjusted(-pad, -pad, pad, pad)));
+}
+
+// Desks that touch (or nearly) form a block that grows as one, about the
+// block's centre: index of each desk's block, and each block's centre.
+struct Blocks
+{
+    QList<int> of_desk;
+    QList<QPointF> centre;
+};
+
+Blocks desk_blocks(const QList<Desk> &desks)
+{
+    const qsizetype count = desks.size();
+    QList<int> parent(count);
+    for (int i = 0; i < count; ++i)
+        parent[i] = i;
+    const std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    QList<QPolygonF> outlines;
+    for (const Desk &desk : desks)
+        outlines.append(grown_outline(desk, QPointF(), 1.0, DESK_GAP / 2.0));
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (outlines[i].intersects(outlines[j]))
+                parent[root(j)] = root(i);
+        }
+    }
+    Blocks blocks;
+    QMap<int, int> numbers;
+    QList<QRectF> bounds;
+    for (int i = 0; i < count; ++i) {
+        const int r = root(i);
+        if (!numbers.contains(r)) {
+            numbers.insert(r, int(bounds.size()));
+            bounds.append(QRectF());
+        }
+        const int block = numbers.value(r);
+        blocks.of_desk.append(block);
+        bounds[block] = bounds[block].united(grown_outline(desks[i], QPointF(), 1.0, 0.0).boundingRect());
+    }
+    for (const QRectF &rect : bounds)
+        blocks.centre.append(rect.center());
+    return blocks;
+}
+
+// How much larger the desks may be drawn: blocks keep a gap between them,
+// desks inside the room stay inside it and off the board.
+qreal desk_growth(const QList<Desk> &desks, const Blocks &blocks)
+{
+    const QRectF board = board_bar_rect(ROOM);
+    QList<bool> inside, clear_of_board;
+    for (const Desk &desk : desks) {
+        const QPolygonF outline = grown_outline(desk, QPointF(), 1.0, 0.0);
+        inside.append(ROOM.contains(outline.boundingRect()));
+        clear_of_board.append(!outline.intersects(QPolygonF(board)));
+    }
+    const auto allowed = [&](qreal growth) {
+        QList<QPolygonF> outlines;
+        for (qsizetype i = 0; i < desks.size(); ++i) {
+            const QPointF centre = blocks.centre[blocks.of_desk[i]];
+            const QPolygonF bare = grown_outline(desks[i], centre, growth, 0.0);
+            if (inside[i] && !ROOM.contains(bare.boundingRect()))
+                return false;
+            if (clear_of_board[i] && bare.intersects(QPolygonF(board.adjusted(-DESK_GAP, 0, DESK_GAP, DESK_GAP))))
+                return false;
+            outlines.append(grown_outline(desks[i], centre, growth, DESK_GAP / 2.0));
+        }
+        for (qsizetype i = 0; i < desks.size(); ++i) {
+            for (qsizetype j = i + 1; j < desks.size(); ++j) {
+                if (blocks.of_desk[i] != blocks.of_desk[j] && outlines[i].intersects(outlines[j]))
+                    return false;
+            }
+        }
+        return true;
+    };
+    qreal low = 1.0, high = MOST_GROWTH;
+    if (allowed(high))
+        return high;
+    for (int round = 0; round < 14; ++round) {
+        const qreal middle = (low + high) / 2.0;
+        (allowed(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+struct SeatFit
+{
+    int pixels = 0;
+    Wrap wrap = Wrap::None;
+};
+
+bool fits_room(const TextBlock &block, const QSizeF &room)
+{
+    return block.width <= room.width() && block.height <= room.height();
+}
+
+// The largest size one name fits its seat at: whole on one line while that
+// reads well; broken at blanks where that stands clearly larger; inside a
+// word only as a last resort. It may be below the smallest size (or 0):
+// the caller never sets a name that small.
+SeatFit best_seat_fit(const QString &name, const QSizeF &room, const QFont &font, int largest, int readable,
+                      int smallest)
+{
+    const auto at = [&](Wrap wrap) {
+        return largest_fitting(1, largest,
+                               [&](int p) { return fits_room(wrap_text(name, font, p, room.width(), wrap), room); });
+    };
+    SeatFit fit{at(Wrap::None), Wrap::None};
+    if (fit.pixels < readable) {
+        const int words = at(Wrap::Words);
+        if (words >= smallest && (fit.pixels < smallest || words >= fit.pixels * 1.1))
+            fit = {words, Wrap::Words};
+    }
+    if (fit.pixels < smallest) {
+        const int anywhere = at(Wrap::Anywhere);
+        fit = anywhere > fit.pixels ? SeatFit{anywhere, Wrap::Anywhere} : fit;
+    }
+    return fit;
+}
+
+// A name set at `pixels` in the least broken way that fits its seat.
+TextBlock seat_text(const QString &name, const QSizeF &room, const QFont &font, int pixels)
+{
+    for (const Wrap wrap : {Wrap::None, Wrap::Words}) {
+        const TextBlock block = wrap_text(name, font, pixels, room.width(), wrap);
+        if (fits_room(block, room))
+            return block;
+    }
+    return wrap_text(name, font, pixels, room.width(), Wrap::Anywhere);
+}
+
+} // namespace
+
+SeatingBoard layout_seating_board(const QList<Desk> &desks, const QList<Desk> &sizing_in, const QRectF &area,
+                                  int screen_height, const QFont &font)
+{
+    SeatingBoard board;
+    board.board = board_bar_rect(ROOM);
+    const QList<Desk> &sizing = sizing_in.size() == desks.size() ? sizing_in : desks;
+    const Blocks blocks = desk_blocks(sizing);
+    board.growth = desks.isEmpty() ? 1.0 : desk_growth(sizing, blocks);
+
+    // What the class must see: the board and every desk, with a little of
+    // the floor around them; empty parts of the room are left out.
+    QRectF bounds = board.board;
+    for (qsizetype i = 0; i < sizing.size(); ++i)
+        bounds = bounds.united(
+            grown_outline(sizing[i], blocks.centre[blocks.of_desk[i]], board.growth, 0.0).boundingRect());
+    bounds.adjust(-ROOM_MARGIN, -BOARD_TOP_MARGIN, ROOM_MARGIN, ROOM_MARGIN);
+    bounds = bounds.united(QRectF(bounds.left(), ROOM.top(), 1.0, 1.0)); // the board stays at the room's front
+    if (area.isEmpty())
+        return board;
+    board.scale = std::min(area.width() / bounds.width(), area.height() / bounds.height());
+    board.origin = area.center() - bounds.center() * board.scale;
+    const QRectF floor = ROOM.intersected(bounds);
+    board.room = QRectF(board.origin + floor.topLeft() * board.scale, floor.size() * board.scale);
+
+    const qreal desk_scale = board.scale * board.growth;
+    for (qsizetype i = 0; i < desks.size(); ++i) {
+        const Desk &desk = desks[i];
+        const QPointF centre = blocks.centre[blocks.of_desk[i]];
+        BoardDesk shown;
+        shown.scale = desk_scale;
+        shown.transform.translate(board.origin.x() + board.scale * (centre.x() * (1.0 - board.growth) +
+                                                                     board.growth * desk.pos.x()),
+                                  board.origin.y() + board.scale * (centre.y() * (1.0 - board.growth) +
+                                                                     board.growth * desk.pos.y()));
+        shown.transform.rotate(desk.rotation);
+        shown.body = desk.size * desk_scale;
+        shown.seats = seat_areas(QRectF(QPointF(0.0, 0.0), shown.body), desk.seat_count());
+        board.desks.append(shown);
+    }
+
+    // One size for the names, the size the final names allow; a name far
+    // too long for its seat does not shrink all the others, it alone
+    // stands smaller.
+    const qreal pad = SEAT_PADDING * desk_scale;
+    const auto room_of = [&](qsizetype desk, int seat) {
+        return board.desks[desk].seats[seat].size() - QSizeF(2.0 * pad, 2.0 * pad);
+    };
+    const int largest = std::max(1, int(std::lround(screen_height / 14.0)));
+    const int readable = readable_pixels(screen_height);
+    const int smallest = smallest_pixels(screen_height);
+    QList<SeatFit> fits;
+    for (qsizetype i = 0; i < sizing.size() && i < board.desks.size(); ++i) {
+        for (int seat = 0; seat < sizing[i].seat_count() && seat < board.desks[i].seats.size(); ++seat) {
+            const QString name = seat_shown_name(sizing[i], seat);
+            if (!name.isEmpty())
+                fits.append(best_seat_fit(name, room_of(i, seat), font, largest, readable, smallest));
+        }
+    }
+    // Outliers: names far below the middle size (less than two thirds of
+    // it, and clearly less than the next larger name); all the others
+    // share the smallest of their sizes.
+    QList<int> sizes;
+    for (const SeatFit &fit : fits)
+        sizes.append(fit.pixels);
+    std::sort(sizes.begin(), sizes.end());
+    const int median = sizes.isEmpty() ? 0 : sizes.at(sizes.size() / 2);
+    int pixels = median;
+    for (qsizetype i = sizes.size() / 2 - 1; i >= 0; --i) {
+        const int size = sizes.at(i);
+        if (3 * size < 2 * median && 10 * size < 9 * pixels)
+            break;
+        pixels = size;
+    }
+    pixels = std::max(pixels, smallest);
+    board.pixel_size = pixels;
+    board.fits = true;
+    for (qsizetype i = 0; i < desks.size(); ++i) {
+        for (int seat = 0; seat < board.desks[i].seats.size(); ++seat) {
+            const QString name = seat_shown_name(desks[i], seat);
+            if (name.isEmpty()) {
+                board.desks[i].names.append(TextBlock{});
+                continue;
+            }
+            const QSizeF room = room_of(i, seat);
+            const SeatFit own = best_seat_fit(name, room, font, largest, readable, smallest);
+            const TextBlock block = seat_text(name, room, font, std::max(smallest, std::min(pixels, own.pixels)));
+            board.fits = board.fits && block.width <= room.width() && block.height <= room.height();
+            board.desks[i].names.append(block);
+        }
     }
     return board;
 }

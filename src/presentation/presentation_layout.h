@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tabs/seating/seating_plan.h"
+
 #include <QFont>
 #include <QList>
+#include <QTransform>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -154,3 +157,49 @@ struct DutyBoard
 };
 DutyBoard layout_duty_board(const QList<BoardDuty> &duties, const QRectF &area, int screen_height,
                             const QFont &font);
+
+// ---------------------------------------------------------------- the seating
+
+// One desk on the screen: `transform` maps the desk's own frame (in screen
+// pixels, unturned, its top-left corner at 0, 0) onto the screen; `scale`
+// is screen pixels per room unit of the desk (the desk's size times it
+// gives `body`).
+struct BoardDesk
+{
+    QTransform transform;
+    qreal scale = 1.0;
+    QSizeF body;
+    QList<QRectF> seats;    // each seat's part of the body, in the desk's frame
+    QList<TextBlock> names; // what each seat shows; no lines for none
+};
+
+// The room for the class: the board ("Tafel") at the top as in the editor
+// and every desk, with a little floor around them, scaled to fill `area`
+// (empty parts of the room are left out). Desks stand where the
+// plan has them, but may be drawn larger about their centres (desks that
+// touch grow together as one block) as far as the room and their
+// neighbours allow, so the names can stand larger. The names stand at one
+// size, the largest at which each fits its seat, sized by `sizing` (the
+// names a running reveal will end with, so the size holds still while
+// names appear); whole names on one line where that reads well, otherwise
+// broken at blanks, inside a word only as a last resort. A name far too
+// long for its seat (it would stand at less than two thirds of the size
+// most names reach) stands smaller on its own, never below the smallest
+// size, rather than shrink every other name.
+struct SeatingBoard
+{
+    qreal scale = 1.0;  // screen pixels per room unit
+    QPointF origin;     // where the room's top-left corner stands
+    qreal growth = 1.0; // how much larger the desks are drawn
+    int pixel_size = 0; // the names' size (a name too long for it stands smaller)
+    bool fits = false;  // false only when a name overflows its seat even at the smallest size
+    QRectF room;       // the floor shown, on the screen
+    QRectF board;      // the board bar, in room units (draw_board_bar under the room's scale)
+    QList<BoardDesk> desks;
+};
+SeatingBoard layout_seating_board(const QList<Desk> &desks, const QList<Desk> &sizing, const QRectF &area,
+                                  int screen_height, const QFont &font);
+
+// The name a seat shows to the class: its fixed pupil, else the drawn one;
+// none for a seat kept free.
+QString seat_shown_name(const Desk &desk, int seat);

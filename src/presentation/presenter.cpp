@@ -3,9 +3,12 @@
 #include "presentation/draw_presentation.h"
 #include "presentation/duties_presentation.h"
 #include "presentation/groups_presentation.h"
+#include "presentation/seating_presentation.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "tabs/groups/tab_groups.h"
 #include "tabs/random/tab_random.h"
+#include "tabs/seating/seating_canvas_dialog.h"
+#include "tabs/seating/tab_seating.h"
 
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -118,6 +121,28 @@ void Presenter::attach(TabDienste *tab)
             connect(pending, &QTimer::timeout, window, refresh);
             connect(tab, &TabDienste::duty_plan_changed, pending, qOverload<>(&QTimer::start));
             return window;
+        });
+    });
+}
+
+void Presenter::attach(SeatingTab *tab)
+{
+    connect(tab, &SeatingTab::editor_opened, this, [this](SeatingCanvasDialog *editor) {
+        connect(editor->btn_fullscreen, &QPushButton::clicked, this, [this, editor] {
+            toggle(editor->btn_fullscreen, [editor] {
+                auto *window = new SeatingPresentation;
+                window->set_heading(presentation_heading(QStringLiteral("Sitzplan"), editor->class_name));
+                const auto refresh = [window, editor] {
+                    window->show_room(editor->current_plan().desks, editor->room_state().desks,
+                                      editor->shown_blink_stage(), editor->shown_glow());
+                };
+                refresh();
+                connect(editor, &SeatingCanvasDialog::room_shown_changed, window, refresh);
+                // Without its editor there is no room to show.
+                connect(editor, &QDialog::finished, window, &QWidget::close);
+                connect(editor, &QObject::destroyed, window, &QWidget::close);
+                return window;
+            });
         });
     });
 }

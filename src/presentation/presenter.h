@@ -12,6 +12,7 @@ class QWidget;
 class TabDienste;
 class TabGroups;
 class TabRandom;
+class SeatingTab;
 
 // Connects the tools' "Vollbild" buttons to their presentations: one
 // presentation at a time, opened beside the main window, fed with the tool's
@@ -27,6 +28,8 @@ public:
     void attach(TabRandom *tab);
     void attach(TabGroups *tab);
     void attach(TabDienste *tab);
+    // The seating's "Vollbild" is in its editor; the presentation closes with it.
+    void attach(SeatingTab *tab);
 
     // The open presentation, or null.
     PresentationWindow *window() const;

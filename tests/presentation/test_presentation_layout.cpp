@@ -7,6 +7,7 @@
 #include "presentation/presentation_layout.h"
 
 #include <QFontMetricsF>
+#include <QPolygonF>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -52,6 +53,46 @@ qreal widest_line(const TextBlock &block, const QFont &font)
     for (qsizetype i = 0; i < block.lines.size(); ++i)
         widest = std::max(widest, (i > 0 ? block.indent : 0.0) + metrics.horizontalAdvance(block.lines.at(i)));
     return widest;
+}
+
+// A room of double desks in rows, filled with `pupils` names, as a teacher
+// lays it out: rows of up to `per_row` desks, an aisle between them.
+QList<Desk> room_of(int pupils, int per_row = 4)
+{
+    const QStringList names = class_names(pupils);
+    const int desks = (pupils + 1) / 2;
+    const int rows = (desks + per_row - 1) / per_row;
+    QList<Desk> room;
+    for (int d = 0; d < desks; ++d) {
+        Desk desk = make_double_desk();
+        desk.pos = QPointF(40 + (d % per_row) * 190, 70 + (d / per_row) * (rows > 3 ? 95 : 120));
+        for (int seat = 0; seat < 2 && 2 * d + seat < pupils; ++seat)
+            desk.seats[seat].assigned_name = names.at(2 * d + seat);
+        room.append(desk);
+    }
+    return room;
+}
+
+// Group tables: blocks of four double desks pushed together.
+QList<Desk> group_tables(int pupils)
+{
+    const QStringList names = class_names(pupils);
+    QList<Desk> room;
+    for (int d = 0; d < (pupils + 1) / 2; ++d) {
+        const int block = d / 4, place = d % 4;
+        Desk desk = make_double_desk();
+        desk.pos = QPointF(60 + (block % 2) * 380 + (place % 2) * 100, 60 + (block / 2) * 190 + (place / 2) * 40);
+        for (int seat = 0; seat < 2 && 2 * d + seat < pupils; ++seat)
+            desk.seats[seat].assigned_name = names.at(2 * d + seat);
+        room.append(desk);
+    }
+    return room;
+}
+
+// The desk's body on the screen.
+QPolygonF on_screen(const BoardDesk &desk)
+{
+    return desk.transform.map(QPolygonF(QRectF(QPointF(0, 0), desk.body)));
 }
 
 QFont bold_font()
@@ -317,6 +358,120 @@ private slots:
             QVERIFY(board.duty_column + widest_line(row.pupils, QFont()) <= row.rect.width() + 0.01);
             QVERIFY(row.pupils.height + 2 * board.row_padding <= row.rect.height() + 0.01);
         }
+    }
+
+    // Names on desks are as large as the seats the teacher's room gives
+    // them: a few pupils reach a thirtieth; with a room of four double desks
+    // abreast a ten-letter first name fills its seat at about a
+    // thirty-fifth, turned desks a little less; never below a sixtieth.
+    void seating_board_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QList<Desk>>("desks");
+        QTest::addColumn<int>("at_least"); // divisor of the screen height
+        for (const QSize &screen : SCREENS) {
+            const QString tag = QStringLiteral("%1x%2 ").arg(screen.width()).arg(screen.height());
+            QTest::newRow(qPrintable(tag + "5 pupils")) << screen << room_of(5) << READABLE_DIVISOR;
+            QTest::newRow(qPrintable(tag + "12 pupils")) << screen << room_of(12) << 40;
+            QTest::newRow(qPrintable(tag + "24 pupils")) << screen << room_of(24) << 40;
+            QTest::newRow(qPrintable(tag + "32 pupils")) << screen << room_of(32) << 40;
+            QTest::newRow(qPrintable(tag + "32 pupils at group tables")) << screen << group_tables(32) << 40;
+            QList<Desk> rotated = room_of(24);
+            rotated[3].rotation = 45.0;
+            rotated[7].rotation = -90.0;
+            QTest::newRow(qPrintable(tag + "24 pupils, turned desks")) << screen << rotated << 45;
+        }
+    }
+    void seating_board()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QList<Desk>, desks);
+        QFETCH(int, at_least);
+        const QRectF area = presentation_frame(screen).content;
+        const SeatingBoard board = layout_seating_board(desks, desks, area, screen.height(), QFont());
+        qInfo("names at %d px (1/%.0f of the height), desks %.2f times larger", board.pixel_size,
+              double(screen.height()) / board.pixel_size, board.growth);
+        QVERIFY(board.fits);
+        QVERIFY2(board.pixel_size >= (screen.height() + at_least - 1) / at_least,
+                 qPrintable(QString::number(board.pixel_size)));
+        QVERIFY(board.growth >= 1.0);
+        QCOMPARE(board.desks.size(), desks.size());
+        // The board at the front, above every desk.
+        const QRectF bar(board.origin + board.board.topLeft() * board.scale, board.board.size() * board.scale);
+        QVERIFY(area.contains(bar));
+        for (qsizetype d = 0; d < desks.size(); ++d) {
+            const BoardDesk &shown = board.desks.at(d);
+            const QPolygonF body = on_screen(shown);
+            QVERIFY2(area.contains(body.boundingRect().adjusted(1, 1, -1, -1)), qPrintable(QString::number(d)));
+            QVERIFY(body.boundingRect().top() > bar.bottom());
+            QVERIFY(board.room.contains(body.boundingRect().adjusted(1, 1, -1, -1)));
+            // Desks that stood apart still stand apart.
+            for (qsizetype other = 0; other < d; ++other) {
+                const QRectF a = QRectF(desks[d].pos, desks[d].size), b = QRectF(desks[other].pos, desks[other].size);
+                if (desks[d].rotation == 0 && desks[other].rotation == 0 && !a.adjusted(-10, -10, 10, 10).intersects(b))
+                    QVERIFY(!body.intersects(on_screen(board.desks.at(other))));
+            }
+            for (int seat = 0; seat < desks[d].seat_count(); ++seat) {
+                const TextBlock &name = shown.names.at(seat);
+                QVERIFY(whole(name, seat_shown_name(desks[d], seat)));
+                if (name.lines.isEmpty())
+                    continue;
+                QVERIFY(name.pixel_size >= smallest_pixels(screen.height()));
+                QVERIFY(widest_line(name, QFont()) <= shown.seats.at(seat).width());
+                QVERIFY(name.height <= shown.seats.at(seat).height());
+            }
+        }
+    }
+
+    // Sixty characters on one seat: that name alone stands smaller, whole,
+    // and the others keep their size.
+    void seating_long_name_stands_alone()
+    {
+        for (const QSize &screen : SCREENS) {
+            const QRectF area = presentation_frame(screen).content;
+            QList<Desk> desks = room_of(12);
+            const SeatingBoard plain = layout_seating_board(desks, desks, area, screen.height(), QFont());
+            desks[2].seats[1].assigned_name = LONG_NAME;
+            const SeatingBoard board = layout_seating_board(desks, desks, area, screen.height(), QFont());
+            QCOMPARE(board.pixel_size, plain.pixel_size);
+            const TextBlock &name = board.desks.at(2).names.at(1);
+            QVERIFY(whole(name, LONG_NAME));
+            QVERIFY(name.pixel_size < board.pixel_size);
+            QVERIFY(name.pixel_size >= smallest_pixels(screen.height()));
+            QVERIFY(widest_line(name, QFont()) <= board.desks.at(2).seats.at(1).width());
+        }
+    }
+
+    // While a reveal fills the seats one by one, the names keep the size
+    // the full seating gives them.
+    void seating_size_holds_while_names_appear()
+    {
+        const QSize screen(1920, 1080);
+        const QList<Desk> full = room_of(24);
+        QList<Desk> half = full;
+        for (qsizetype d = half.size() / 2; d < half.size(); ++d) {
+            for (Seat &seat : half[d].seats)
+                seat.assigned_name.clear();
+        }
+        const QRectF area = presentation_frame(screen).content;
+        const SeatingBoard final_board = layout_seating_board(full, full, area, screen.height(), QFont());
+        const SeatingBoard during = layout_seating_board(half, full, area, screen.height(), QFont());
+        QCOMPARE(during.pixel_size, final_board.pixel_size);
+        QCOMPARE(during.scale, final_board.scale);
+        QVERIFY(during.desks.last().names.first().lines.isEmpty());
+        QCOMPARE(during.desks.first().names.first(), final_board.desks.first().names.first());
+    }
+
+    void seat_shows_fixed_else_drawn_never_a_free_seat()
+    {
+        Desk desk = make_double_desk();
+        desk.seats[0] = {QStringLiteral("Ida"), QStringLiteral("Tom"), false};
+        desk.seats[1] = {QString(), QStringLiteral("Eva"), false};
+        QCOMPARE(seat_shown_name(desk, 0), QStringLiteral("Ida"));
+        QCOMPARE(seat_shown_name(desk, 1), QStringLiteral("Eva"));
+        desk.seats[1].blocked = true;
+        QCOMPARE(seat_shown_name(desk, 1), QString());
+        QCOMPARE(seat_shown_name(desk, 2), QString());
     }
 
     // Two children of a duty: a line breaks before "und", never inside a name.

@@ -9,11 +9,14 @@
 #include "presentation/duties_presentation.h"
 #include "presentation/groups_presentation.h"
 #include "presentation/presenter.h"
+#include "presentation/seating_presentation.h"
 #include "scripted_dialogs.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "tabs/groups/tab_groups.h"
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/tab_random.h"
+#include "tabs/seating/seating_canvas_dialog.h"
+#include "tabs/seating/tab_seating.h"
 #include "test_env.h"
 
 #include <QComboBox>
@@ -236,6 +239,77 @@ private slots:
         tab->btn_bereinigen->click();
         QTRY_VERIFY(shown->duties().isEmpty());
         QVERIFY(program.dialogs.problems().isEmpty());
+    }
+
+    // The seating: "Vollbild" in the editor shows its room; the reveal of
+    // "Zufällig zuweisen" plays there step by step, as in the editor; the
+    // presentation closes with the editor.
+    void seating_follows_the_editor_and_its_reveal()
+    {
+        Program program;
+        QList<std::pair<int, std::function<void()>>> pending; // due time, step
+        int now = 0;
+        const auto advance_to = [&](int time) {
+            for (;;) {
+                auto next = std::min_element(pending.begin(), pending.end(),
+                                             [](const auto &a, const auto &b) { return a.first < b.first; });
+                if (next == pending.end() || next->first > time)
+                    break;
+                const auto step = *next;
+                pending.erase(next);
+                now = step.first;
+                step.second();
+            }
+            now = time;
+            QCoreApplication::processEvents(); // the room tells of its change once the event is done
+        };
+        QPointer<SeatingPresentation> shown;
+        program.window->tab_seating->canvas_runner = [&](SeatingCanvasDialog &editor) {
+            QCOMPARE(editor.windowModality(), Qt::WindowModal);
+            editor.schedule = [&](int delay, std::function<void()> step) { pending.append({now + delay, step}); };
+            editor.make_generator = [] { return SeatingRng(7); };
+            QCOMPARE(editor.btn_fullscreen->text(), QStringLiteral("Vollbild"));
+            editor.btn_fullscreen->click();
+            shown = program.presentation<SeatingPresentation>();
+            QVERIFY(shown);
+            QCOMPARE(shown->heading(), QStringLiteral("Sitzplan · 4b"));
+            QVERIFY(shown->desks().isEmpty()); // "Noch keine Tische im Raum."
+
+            for (int i = 0; i < 3; ++i)
+                editor.add_double_desk();
+            QTRY_COMPARE(shown->desks().size(), 3);
+            QCOMPARE(shown->desks(), editor.current_plan().desks);
+
+            editor.assign_random();
+            QCoreApplication::processEvents();
+            QCOMPARE(shown->blink_stage(), 1);
+            for (const auto &[time, stage] : {std::pair{120, 2}, std::pair{240, 3}, std::pair{360, 0}}) {
+                advance_to(time);
+                QCOMPARE(shown->blink_stage(), stage);
+            }
+            // Names appear one by one, in step with the editor.
+            int names_before = -1;
+            for (int time = 360; time <= 360 + 80 * 6; time += 80) {
+                advance_to(time);
+                QCOMPARE(shown->desks(), editor.current_plan().desks);
+                int names = 0;
+                for (const Desk &desk : shown->desks())
+                    for (const Seat &seat : desk.seats)
+                        names += !seat.assigned_name.isEmpty();
+                QVERIFY(names > names_before || names == 6);
+                names_before = names;
+            }
+            QCOMPARE(names_before, 6);
+            QVERIFY(shown->glow());
+            advance_to(5000);
+            QVERIFY(!shown->glow());
+            QCOMPARE(shown->board().desks.size(), 3);
+            editor.accept();
+        };
+        program.window->tabs->setCurrentWidget(program.window->tab_seating);
+        program.window->tab_seating->btn_open_canvas->click();
+        QTRY_VERIFY(shown.isNull());
+        QVERIFY2(program.dialogs.problems().isEmpty(), qPrintable(program.dialogs.problems()));
     }
 
     // One presentation at a time: another tool's button replaces it.
