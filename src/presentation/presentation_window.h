@@ -53,7 +53,8 @@ public:
 
 signals:
     void closed();
-    // Space or Enter: the tool's "next" (the draw: "Noch ein Kind").
+    // Space or Enter: the tool's next result (the draw: "Noch ein Kind";
+    // new groups; a new seating).
     void advance_requested();
 
 protected:

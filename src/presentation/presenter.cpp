@@ -74,6 +74,11 @@ void Presenter::attach(TabRandom *tab)
             connect(tab, &TabRandom::shown_draw_changed, window, refresh);
             connect(tab, &TabRandom::reveal_started, window, &DrawPresentation::follow);
             connect(window, &PresentationWindow::advance_requested, tab, &TabRandom::next_from_presentation);
+            // Over the main window the presentation is the reveal; beside it
+            // the dialog on the teacher's screen runs as ever.
+            tab->reveal_shown_elsewhere = [shown = QPointer<DrawPresentation>(window)] {
+                return shown && shown->isVisible() && shown->shares_screen_with_main_window();
+            };
             return window;
         });
     });
@@ -93,6 +98,9 @@ void Presenter::attach(TabGroups *tab)
             };
             refresh();
             connect(tab, &TabGroups::shown_groups_changed, window, refresh);
+            // Space or Enter: new groups, as "Gruppen bilden" (once the key is handled).
+            connect(window, &PresentationWindow::advance_requested, tab, &TabGroups::build_groups,
+                    Qt::QueuedConnection);
             return window;
         });
     });
@@ -138,6 +146,9 @@ void Presenter::attach(SeatingTab *tab)
                 };
                 refresh();
                 connect(editor, &SeatingCanvasDialog::room_shown_changed, window, refresh);
+                // Space or Enter: "Zufällig zuweisen"; the editor undoes it as any step.
+                connect(window, &PresentationWindow::advance_requested, editor, &SeatingCanvasDialog::assign_random,
+                        Qt::QueuedConnection);
                 // Without its editor there is no room to show.
                 connect(editor, &QDialog::finished, window, &QWidget::close);
                 connect(editor, &QObject::destroyed, window, &QWidget::close);

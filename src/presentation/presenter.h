@@ -18,7 +18,9 @@ class SeatingTab;
 // presentation at a time, opened beside the main window, fed with the tool's
 // result and following it live. A second press of the same button closes it;
 // a button of another tool replaces it. The main window closes it when it
-// closes itself.
+// closes itself. Space or Enter on a presentation asks its tool for the next
+// result: the next pupil, new groups, a new seating (not a new duty run: it
+// would move every child on in the rotation).
 class Presenter : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,12 @@
-// The presentations in the program: "Vollbild" on the tool tabs opens the
-// tool's presentation, which follows every new draw, group build and duty
-// run as it happens, shows a calm hint while there is no result, takes
-// Space and Enter for the next pupil, and closes with the main window.
+// The presentations in the program, with a laptop screen and a projector:
+// "Vollbild" on the tool tabs opens the tool's presentation, which follows
+// every new draw, group build and duty run as it happens, shows a calm hint
+// while there is no result, takes Space and Enter for the next pupil, and
+// closes with the main window.
 
 #include "logic/file_manager.h"
 #include "main_window/main_window.h"
+#include "offscreen_screens.h"
 #include "presentation/draw_presentation.h"
 #include "presentation/duties_presentation.h"
 #include "presentation/groups_presentation.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -200,6 +203,12 @@ private slots:
         QCOMPARE(members, listed);
         QCOMPARE(shown->board().cards.size(), 3);
 
+        // Space on the presentation builds anew, as "Gruppen bilden".
+        QSignalSpy builds(tab, &TabGroups::shown_groups_changed);
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(builds.size(), 1);
+        QCOMPARE(shown->groups().size(), 3);
+
         // A new build replaces the cards; a class change empties them.
         tab->mode_combo->setCurrentIndex(1);
         tab->group_count_combo->setCurrentText(QStringLiteral("2"));
@@ -304,6 +313,13 @@ private slots:
             advance_to(5000);
             QVERIFY(!shown->glow());
             QCOMPARE(shown->board().desks.size(), 3);
+
+            // Space on the presentation: "Zufällig zuweisen" again.
+            QSignalSpy reveals(&editor, &SeatingCanvasDialog::reveal_started);
+            QTest::keyClick(shown->windowHandle(), Qt::Key_Space);
+            QTRY_COMPARE(reveals.size(), 1);
+            QCOMPARE(shown->blink_stage(), 1);
+            advance_to(10000);
             editor.accept();
         };
         program.window->tabs->setCurrentWidget(program.window->tab_seating);
@@ -355,5 +371,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPresentationLive)
+int main(int argc, char **argv)
+{
+    use_offscreen_screens({{"Laptop", LAPTOP_SCREEN}, {"Beamer", PROJECTOR_SCREEN}});
+    QApplication app(argc, argv);
+    TestPresentationLive test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_presentation_live.moc"

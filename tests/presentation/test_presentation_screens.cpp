@@ -5,16 +5,24 @@
 // Whether the main window keeps the keyboard needs a real window system:
 // test_presentation_x11.
 
+#include "logic/file_manager.h"
+#include "main_window/main_window.h"
+#include "offscreen_screens.h"
 #include "presentation/draw_presentation.h"
+#include "presentation/presenter.h"
+#include "scripted_dialogs.h"
+#include "tabs/random/draw_animation_dialog.h"
+#include "tabs/random/tab_random.h"
+#include "test_env.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #ifdef HAVE_QPA_NATIVE_INTERFACE
@@ -23,20 +31,14 @@
 
 namespace {
 
-const QRect LAPTOP(0, 0, 1280, 800);
-const QRect PROJECTOR(1280, 0, 1920, 1080);
+const QRect LAPTOP = LAPTOP_SCREEN;
+const QRect PROJECTOR = PROJECTOR_SCREEN;
 
 QJsonObject screen_config(const QString &name, const QRect &area)
 {
     return QJsonObject{{"name", name},           {"x", area.x()},         {"y", area.y()},
                        {"width", area.width()},  {"height", area.height()}, {"logicalDpi", 96},
                        {"logicalBaseDpi", 96},   {"dpr", 1}};
-}
-
-QByteArray two_screens_config()
-{
-    const QJsonObject config{{"screens", QJsonArray{screen_config("Laptop", LAPTOP), screen_config("Beamer", PROJECTOR)}}};
-    return QJsonDocument(config).toJson(QJsonDocument::Compact);
 }
 
 QScreen *screen_named(const QString &name)
@@ -236,6 +238,56 @@ private slots:
         QTRY_COMPARE(presentation->geometry(), smaller);
     }
 
+    // With one screen the presentation covers the main window, so it shows
+    // the draw's reveal itself: no dialog on top of it hides the name. Space
+    // on the presentation draws, once the name shows the next Space draws
+    // again.
+    void one_screen_reveal_plays_in_the_presentation()
+    {
+        REQUIRE_SCREEN_CHANGES({{"Laptop", LAPTOP}});
+        TempBase base;
+        ScriptedDialogs dialogs;
+        save_class(QStringLiteral("4b"), {Student("Mia", "Fuchs"), Student("Ben", "Adler")}, nullptr);
+        MainWindowOptions offline;
+        offline.check_for_updates = false;
+        MainWindow window(QStringLiteral("1.7.0"), offline);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TabRandom *tab = window.tab_random;
+        int dialogs_run = 0;
+        tab->animation_runner = [&dialogs_run](DrawAnimationDialog &) { ++dialogs_run; };
+        tab->btn_fullscreen->click();
+        auto *shown = qobject_cast<DrawPresentation *>(window.presenter->window());
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(shown->shares_screen_with_main_window());
+
+        // Each flickering name shows on the presentation, with no window of
+        // the program over it.
+        int flickers_shown = 0;
+        connect(tab, &TabRandom::reveal_started, this, [&](DrawReveal *reveal) {
+            connect(reveal, &DrawReveal::flickered, this, [&](const QString &name) {
+                flickers_shown += shown->is_flickering() && shown->shown_name() == name &&
+                                  !QApplication::activeModalWidget() && shown->isActiveWindow();
+            });
+        });
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->draw_count, 1, 6000);
+        QCOMPARE(flickers_shown, 24);
+        QVERIFY(!shown->is_flickering());
+        QCOMPARE(shown->shown_name(), tab->history_list->item(0)->text());
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->draw_count, 2, 6000);
+        QCOMPARE(dialogs_run, 0);
+
+        // Beside the main window the dialog runs as ever.
+        set_screens({{"Laptop", LAPTOP}, {"Beamer", PROJECTOR}});
+        QTRY_VERIFY(!shown->shares_screen_with_main_window());
+        tab->draw_student();
+        QCOMPARE(dialogs_run, 1);
+        QVERIFY(dialogs.problems().isEmpty());
+    }
+
     // Esc, F11 and "Schließen" close it; Space and Enter ask for the next
     // pupil and leave it open. The close button never takes the focus, so
     // Space is never a click on it.
@@ -281,13 +333,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // A laptop screen and a projector to its right.
-    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/tafelmond_screens_XXXXXX.json"));
-    if (!config.open())
-        qFatal("no temporary folder");
-    config.write(two_screens_config());
-    config.flush();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config.fileName()));
+    use_offscreen_screens({{"Laptop", LAPTOP}, {"Beamer", PROJECTOR}});
     QApplication app(argc, argv);
     TestPresentationScreens test;
     return QTest::qExec(&test, argc, argv);

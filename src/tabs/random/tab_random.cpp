@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -243,7 +244,13 @@ QString TabRandom::_run_animation(const QStringList &candidates, const QString &
         DrawAnimationDialog dialog(this, candidates, chosen);
         running_dialog_ = &dialog;
         emit reveal_started(dialog.reveal);
-        animation_runner(dialog);
+        if (reveal_shown_elsewhere && reveal_shown_elsewhere()) {
+            QEventLoop until_revealed;
+            connect(dialog.reveal, &DrawReveal::revealed, &until_revealed, &QEventLoop::quit);
+            until_revealed.exec();
+        } else {
+            animation_runner(dialog);
+        }
         running_dialog_ = nullptr;
         return dialog.result_action;
     } catch (const std::exception &) {

@@ -58,6 +58,11 @@ public:
     // returns the dialog result; the tab reads the animation's result_action.
     std::function<int(ParticipantDialog &)> participant_dialog_runner;
     std::function<void(DrawAnimationDialog &)> animation_runner;
+    // True while a presentation of the draws covers the main window: it
+    // shows the reveal itself, and the dialog would only hide it. The draw
+    // then waits for the reveal without the dialog; Space or Enter on the
+    // presentation draws the next pupil.
+    std::function<bool()> reveal_shown_elsewhere;
 
     DrawShown shown_draw() const;
 
