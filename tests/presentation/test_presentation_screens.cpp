@@ -257,18 +257,21 @@ private slots:
         int dialogs_run = 0;
         tab->animation_runner = [&dialogs_run](DrawAnimationDialog &) { ++dialogs_run; };
         tab->btn_fullscreen->click();
-        auto *shown = qobject_cast<DrawPresentation *>(window.presenter->window());
+        DrawPresentation *shown = qobject_cast<DrawPresentation *>(window.presenter->window());
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QVERIFY(shown->shares_screen_with_main_window());
 
         // Each flickering name shows on the presentation, with no window of
         // the program over it.
+        // A click on "Kind ziehen" meanwhile starts no second draw.
         int flickers_shown = 0;
-        connect(tab, &TabRandom::reveal_started, this, [&](DrawReveal *reveal) {
+        QMetaObject::Connection follow = connect(tab, &TabRandom::reveal_started, this, [&](DrawReveal *reveal) {
             connect(reveal, &DrawReveal::flickered, this, [&](const QString &name) {
                 flickers_shown += shown->is_flickering() && shown->shown_name() == name &&
                                   !QApplication::activeModalWidget() && shown->isActiveWindow();
+                if (flickers_shown == 1)
+                    tab->btn_draw->click();
             });
         });
         QTest::keyClick(shown->windowHandle(), Qt::Key_Space);
@@ -279,8 +282,27 @@ private slots:
         QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(tab->draw_count, 2, 6000);
         QCOMPARE(dialogs_run, 0);
+        disconnect(follow);
+
+        // Closed while the names flicker: the draw counts at once, the
+        // rest of the reveal is not waited for.
+        int flickers = 0;
+        connect(tab, &TabRandom::reveal_started, this, [&](DrawReveal *reveal) {
+            connect(reveal, &DrawReveal::flickered, shown, &QWidget::close, Qt::SingleShotConnection);
+            connect(reveal, &DrawReveal::flickered, this, [&flickers] { ++flickers; });
+        });
+        QPointer<DrawPresentation> closing = shown;
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->draw_count, 3, 6000);
+        QVERIFY2(flickers < 24, qPrintable(QString::number(flickers)));
+        QTRY_VERIFY(closing.isNull());
+        QCOMPARE(dialogs_run, 0);
 
         // Beside the main window the dialog runs as ever.
+        tab->btn_fullscreen->click();
+        shown = qobject_cast<DrawPresentation *>(window.presenter->window());
+        QVERIFY(shown);
+
         set_screens({{"Laptop", LAPTOP}, {"Beamer", PROJECTOR}});
         QTRY_VERIFY(!shown->shares_screen_with_main_window());
         tab->draw_student();

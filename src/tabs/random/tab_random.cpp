@@ -187,6 +187,9 @@ void TabRandom::_refresh_info_label()
 
 void TabRandom::draw_student()
 {
+    // One draw at a time, however it was asked for.
+    if (running_dialog_)
+        return;
     // A loop rather than recursion, so a long chain of "Noch ein Kind" cannot
     // grow the stack; a refused draw ends the chain.
     while (_draw_once()) {
@@ -245,8 +248,16 @@ QString TabRandom::_run_animation(const QStringList &candidates, const QString &
         running_dialog_ = &dialog;
         emit reveal_started(dialog.reveal);
         if (reveal_shown_elsewhere && reveal_shown_elsewhere()) {
+            // Until the name shows, or until the presentation closes: then
+            // the draw counts at once, as after "Fertig".
             QEventLoop until_revealed;
             connect(dialog.reveal, &DrawReveal::revealed, &until_revealed, &QEventLoop::quit);
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, &until_revealed, [this, &until_revealed] {
+                if (!reveal_shown_elsewhere())
+                    until_revealed.quit();
+            });
+            watch.start(50);
             until_revealed.exec();
         } else {
             animation_runner(dialog);
