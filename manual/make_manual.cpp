@@ -22,6 +22,8 @@
 #include "main_window/help_window.h"
 #include "logic/stored_seat_rules.h"
 #include "main_window/main_window.h"
+#include "presentation/presentation_window.h"
+#include "presentation/presenter.h"
 #include "scripted_dialogs.h"
 #include "substitute/substitute_dialog.h"
 #include "tabs/groups/tab_groups.h"
@@ -189,6 +191,29 @@ private:
     QMap<QString, QSize> sizes_;
 };
 
+// A presentation as the class sees it: opened with `vollbild`, rendered at a
+// projector's 1280 × 800, framed so the white picture stands apart from the
+// page, and closed again.
+void take_presentation(Pictures &pictures, const QString &name, MainWindow &window, QPushButton *vollbild)
+{
+    vollbild->click();
+    settle();
+    PresentationWindow *shown = window.presenter->window();
+    if (!shown)
+        fail(QStringLiteral("„Vollbild“ zeigt nichts an."));
+    shown->resize(1280, 800);
+    settle();
+    QImage image(shown->size(), QImage::Format_RGB32);
+    shown->render(&image);
+    QPainter painter(&image);
+    painter.setPen(QColor(0x9e, 0x9e, 0x9e));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    pictures.save(name, image);
+    shown->close();
+    settle();
+}
+
 QWidget *tab_by_caption(MainWindow &window, const QString &caption)
 {
     for (int i = 0; i < window.tabs->count(); ++i) {
@@ -334,6 +359,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
         random->btn_draw->click();
     random->animation_runner = run_animation;
     pictures.take(QStringLiteral("hauptfenster"), &window);
+    take_presentation(pictures, QStringLiteral("beamer_ziehung"), window, random->btn_fullscreen);
 
     // Participants and a saved favourite.
     with_modal([&] { random->btn_participants->click(); },
@@ -380,6 +406,7 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     window.resize(900, 900);
     pictures.take(QStringLiteral("gruppen"), &window);
     window.resize(900, 650);
+    take_presentation(pictures, QStringLiteral("beamer_gruppen"), window, groups->btn_fullscreen);
     const QString groups_pdf = scratch + QStringLiteral("/Gruppen_4b.pdf");
     answers.queue_save_file(groups_pdf);
     groups->btn_export_pdf->click();
@@ -441,6 +468,9 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                            wait_ms(3500); // blink, names one by one, glow
                        }
                        pictures.take(QStringLiteral("sitzplan_editor"), editor);
+                       if (canvas)
+                           take_presentation(pictures, QStringLiteral("beamer_sitzplan"), window,
+                                             canvas->btn_fullscreen);
                        if (canvas && tools.seating_pdf) {
                            const QString plan_pdf = scratch + QStringLiteral("/Sitzplan_4b.pdf");
                            answers.queue_save_file(plan_pdf);

@@ -12,8 +12,10 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n li
           nlohmann-json3-dev libquazip1-qt6-dev fonts-dejavu-core fonts-noto-color-emoji)
 if [ "${TAFELMOND_WITH_TEST_TOOLS:-0}" = 1 ]; then
     # pdftotext/pdfimages read PDFs; the packaging test validates the
-    # installed desktop entry and AppStream metainfo.
-    PACKAGES+=(poppler-utils openssl desktop-file-utils appstream)
+    # installed desktop entry and AppStream metainfo; the presentation tests
+    # run a two-screen X display with a window manager (xvfb, openbox) and
+    # plug offscreen screens in and out (a private Qt header).
+    PACKAGES+=(poppler-utils openssl desktop-file-utils appstream xvfb openbox qt6-base-private-dev)
 fi
 if [ "${TAFELMOND_WITH_FUZZ_TOOLS:-0}" = 1 ]; then
     PACKAGES+=(clang libfuzzer-14-dev libclang-rt-14-dev)

@@ -4,6 +4,7 @@
 #include "main_window/help_window.h"
 #include "main_window/settings_dialog.h"
 #include "main_window/update_prompt.h"
+#include "presentation/presenter.h"
 #include "tabs/dienste/tab_dienste.h"
 #include "tabs/groups/tab_groups.h"
 #include "tabs/lists/tab_lists.h"
@@ -79,6 +80,12 @@ MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &opt
     main_layout->addWidget(tabs);
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::_on_tab_changed);
 
+    presenter = new Presenter(this);
+    presenter->attach(tab_random);
+    presenter->attach(tab_groups);
+    presenter->attach(tab_dienste);
+    presenter->attach(tab_seating);
+
     restore_state();
 
     if (options_.check_for_updates)
@@ -152,6 +159,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // program running after its main window is gone.
     if (help_window)
         help_window->close();
+    // So does a presentation on the projector.
+    presenter->close_presentation();
     event->accept();
 }
 

@@ -18,6 +18,7 @@ class TabSeating;
 class TabDienste;
 class TabContract;
 class HelpWindow;
+class Presenter;
 
 struct MainWindowOptions
 {
@@ -51,6 +52,8 @@ public:
     HelpWindow *help_window = nullptr;
     // Runs the substitute pack's dialog; tests put in their own.
     SubstituteDialogRunner substitute_dialog_runner = run_substitute_dialog;
+    // The tools' presentations ("Vollbild"); closed with the main window.
+    Presenter *presenter = nullptr;
 
 public slots:
     void open_lists_window();

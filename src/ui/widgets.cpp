@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <QPushButton>
 
 QLabel *make_title_label(const QString &text, QWidget *parent)
 {
@@ -21,6 +22,17 @@ QLabel *make_styled_label(const QString &text, const QString &style, QWidget *pa
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
+}
+
+QPushButton *make_fullscreen_button(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("Vollbild"), parent);
+    button->setCheckable(true);
+    button->setShortcut(QKeySequence(Qt::Key_F11));
+    button->setToolTip(QStringLiteral("Zeigt das Ergebnis groß für die ganze Klasse – auf dem Beamer,\n"
+                                      "wenn einer angeschlossen ist, sonst über diesem Fenster (F11).\n"
+                                      "Esc, F11 oder „Schließen“ beenden die Anzeige."));
+    return button;
 }
 
 LazyPopupComboBox::LazyPopupComboBox(Prepare prepare, QWidget *parent)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
+class QPushButton;
 class QWidget;
 
 // The yellow title label that opens the tool tabs and the class list window.
@@ -14,6 +16,11 @@ QLabel *make_title_label(const QString &text, QWidget *parent = nullptr);
 // as markup, so it may carry names from files; a caller that wants rich text
 // sets it explicitly and escapes every name it puts in.
 QLabel *make_styled_label(const QString &text, const QString &style, QWidget *parent = nullptr);
+
+// "Vollbild" (F11): shows a tool's result large for the class, on the
+// projector when one is connected. Checked while that presentation is open;
+// the shortcut works wherever the button is visible.
+QPushButton *make_fullscreen_button(QWidget *parent);
 
 inline constexpr const char *NO_CLASSES_HINT =
     "Keine gespeicherten Klassen gefunden.\nBitte zuerst unter 'Listen verwalten' eine Klasse anlegen.";

@@ -26,6 +26,7 @@ const QStringList MANUAL_TITLES = {
     QStringLiteral("Gruppen bilden"),
     QStringLiteral("Sitzplan / visueller Editor"),
     QStringLiteral("Klassendienste"),
+    QStringLiteral("Auf dem Beamer zeigen"),
     QStringLiteral("Einstellungen"),
     QStringLiteral("PDF-Dateien speichern und drucken"),
     QStringLiteral("Vertretungsmappe"),

@@ -21,8 +21,10 @@ const QStringList CHAPTERS = {
     QStringLiteral("Gruppen bilden"),
     QStringLiteral("Sitzplan / visueller Editor"),
     QStringLiteral("Klassendienste"),
+    QStringLiteral("Auf dem Beamer zeigen"),
     QStringLiteral("Einstellungen"),
     QStringLiteral("PDF-Dateien speichern und drucken"),
+    QStringLiteral("Vertretungsmappe"),
     QStringLiteral("Wo die Daten liegen und wie du sie sicherst"),
     QStringLiteral("Meldungen und was zu tun ist"),
 };
@@ -108,7 +110,8 @@ private slots:
         const QMap<int, int> images = images_per_page(MANUAL);
         QVERIFY2(!images.isEmpty(), "pdfimages finds no image in the shipped manual");
         for (const QString &tool : {QStringLiteral("Zufallsauswahl"), QStringLiteral("Gruppen bilden"),
-                                    QStringLiteral("Sitzplan / visueller Editor"), QStringLiteral("Klassendienste")}) {
+                                    QStringLiteral("Sitzplan / visueller Editor"), QStringLiteral("Klassendienste"),
+                                    QStringLiteral("Auf dem Beamer zeigen")}) {
             const int first = start_.value(tool);
             const int next = CHAPTERS.indexOf(tool) + 1 < CHAPTERS.size()
                                  ? start_.value(CHAPTERS[CHAPTERS.indexOf(tool) + 1])

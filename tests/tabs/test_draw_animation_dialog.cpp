@@ -1,11 +1,10 @@
 #include "logic/random_source.h"
 #include "tabs/random/draw_animation_dialog.h"
+#include "tabs/random/draw_reveal.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
-#include <QTimer>
 #include <QtTest>
 
 class TestDrawAnimationDialog : public QObject
@@ -15,58 +14,33 @@ class TestDrawAnimationDialog : public QObject
 private slots:
     void init() { reseed_random(7); }
 
-    // The whole timeline, tick by tick. The chosen name is left out of the
-    // candidates here, so an early reveal would show.
-    void timeline_fast_slow_reveal()
+    // The dialog shows what its reveal shows: each flickering name, then the
+    // chosen one, and "Noch ein Kind" only from the reveal on.
+    void follows_its_reveal()
     {
-        const QStringList candidates{QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem"),
-                                     QStringLiteral("Dana"), QStringLiteral("Emil")};
+        const QStringList candidates{QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem")};
         DrawAnimationDialog dialog(nullptr, candidates, QStringLiteral("Zoë"));
 
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Zufallsauswahl"));
-        QVERIFY(dialog.isModal());
-        QVERIFY(dialog.timer->isActive());
-        QCOMPARE(dialog.timer->interval(), 80);
+        // Modal to the main window, not to the whole program: a presentation
+        // window on the projector still takes its keys.
+        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+        QVERIFY(dialog.reveal->is_running());
+        QCOMPARE(dialog.reveal->candidates(), candidates);
         QVERIFY(dialog.name_label->text().isEmpty());
         QVERIFY(dialog.btn_stop->isEnabled());
         QVERIFY(!dialog.btn_next->isEnabled());
 
-        QSet<QString> shown;
-        for (int tick = 1; tick <= 24; ++tick) {
-            dialog._on_tick();
-            const QString name = dialog.name_label->text();
-            QVERIFY2(candidates.contains(name), qPrintable(QStringLiteral("tick %1: %2").arg(tick).arg(name)));
-            shown.insert(name);
-            QVERIFY(dialog.timer->isActive());
-            QCOMPARE(dialog.timer->interval(), tick < 18 ? 80 : 180);
-            QVERIFY2(!dialog.btn_next->isEnabled(), qPrintable(QStringLiteral("tick %1").arg(tick)));
-            QVERIFY(dialog.btn_stop->isEnabled());
+        for (int step = 1; step <= 24; ++step) {
+            dialog.reveal->tick();
+            QCOMPARE(dialog.name_label->text(), dialog.reveal->current_name());
+            QVERIFY(candidates.contains(dialog.name_label->text()));
+            QVERIFY2(!dialog.btn_next->isEnabled(), qPrintable(QStringLiteral("step %1").arg(step)));
         }
-        // Each tick picks anew, not one fixed or cycling name.
-        QVERIFY(shown.size() > 1);
-
-        dialog._on_tick(); // 25: reveal
-        QVERIFY(!dialog.timer->isActive());
+        dialog.reveal->tick(); // the reveal
         QCOMPARE(dialog.name_label->text(), QStringLiteral("Zoë"));
         QVERIFY(dialog.btn_next->isEnabled());
         QCOMPARE(dialog.result_action, QStringLiteral("stop"));
-    }
-
-    void single_or_empty_pool_shows_only_that_name_data()
-    {
-        QTest::addColumn<QStringList>("candidates");
-        QTest::newRow("pool of one") << QStringList{QStringLiteral("Jörg")};
-        QTest::newRow("empty pool") << QStringList{};
-    }
-    void single_or_empty_pool_shows_only_that_name()
-    {
-        QFETCH(QStringList, candidates);
-        DrawAnimationDialog dialog(nullptr, candidates, QStringLiteral("Jörg"));
-        for (int tick = 1; tick <= 25; ++tick) {
-            dialog._on_tick();
-            QCOMPARE(dialog.name_label->text(), QStringLiteral("Jörg"));
-        }
-        QVERIFY(dialog.btn_next->isEnabled());
     }
 
     void stop_before_reveal_and_close_keep_stop_data()
@@ -79,8 +53,8 @@ private slots:
     {
         QFETCH(bool, use_button);
         DrawAnimationDialog dialog(nullptr, {QStringLiteral("Anna"), QStringLiteral("Ben")}, QStringLiteral("Ben"));
-        for (int tick = 1; tick <= 6; ++tick) // about half a second in
-            dialog._on_tick();
+        for (int step = 1; step <= 6; ++step) // about half a second in
+            dialog.reveal->tick();
         QVERIFY(!dialog.btn_next->isEnabled());
         if (use_button)
             dialog.btn_stop->click();
@@ -88,16 +62,18 @@ private slots:
             dialog.reject();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.result_action, QStringLiteral("stop"));
-        QVERIFY(!dialog.timer->isActive());
+        QVERIFY(!dialog.reveal->is_running());
     }
 
     void next_after_reveal()
     {
         DrawAnimationDialog dialog(nullptr, {QStringLiteral("Anna"), QStringLiteral("Ben")}, QStringLiteral("Ben"));
         dialog.btn_next->click(); // disabled: no effect before the reveal
+        dialog._on_next_clicked(); // nor from the presentation's keys
         QCOMPARE(dialog.result_action, QStringLiteral("stop"));
-        for (int tick = 1; tick <= 25; ++tick)
-            dialog._on_tick();
+        QCOMPARE(dialog.result(), 0);
+        for (int step = 1; step <= 25; ++step)
+            dialog.reveal->tick();
         dialog.btn_next->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.result_action, QStringLiteral("next"));
@@ -123,8 +99,8 @@ private slots:
         }
         const QPoint inside(4, dialog.btn_next->height() / 2);
         QCOMPARE(pixel(dialog.btn_next, inside), QStringLiteral("#a9bcda"));
-        for (int tick = 1; tick <= 25; ++tick)
-            dialog._on_tick();
+        for (int step = 1; step <= 25; ++step)
+            dialog.reveal->tick();
         QCOMPARE(pixel(dialog.btn_next, inside), QStringLiteral("#0056d2"));
     }
 
@@ -147,8 +123,8 @@ private slots:
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(qAbs(dialog.frameGeometry().center().x() - main_window.frameGeometry().center().x()) <= 2);
         QVERIFY(qAbs(dialog.frameGeometry().center().y() - main_window.frameGeometry().center().y()) <= 2);
-        for (int tick = 1; tick <= 25; ++tick) {
-            dialog._on_tick();
+        for (int step = 1; step <= 25; ++step) {
+            dialog.reveal->tick();
             QCoreApplication::processEvents();
             QCOMPARE(dialog.geometry(), first);
             const QString name = dialog.name_label->text();

@@ -216,7 +216,8 @@ private slots:
         QVERIFY(holder && holder->checkbox && holder->checkbox->parentWidget() == holder);
         QCOMPARE(holder->layout()->contentsMargins(), QMargins());
 
-        // The two button rows, each left to right, with their tooltips.
+        // The two button rows, each left to right, with their tooltips;
+        // "Vollbild" stands apart at the right of the first.
         QList<QStringList> rows;
         for (QWidget *first : {static_cast<QWidget *>(tab.btn_zuweisen), static_cast<QWidget *>(tab.btn_save_list)}) {
             QHBoxLayout *row = nullptr;
@@ -230,11 +231,13 @@ private slots:
                 if (auto *button = qobject_cast<QAbstractButton *>(row->itemAt(i)->widget()))
                     texts << button->text();
             }
-            QVERIFY(row->itemAt(row->count() - 1)->spacerItem());
+            const int last = row->count() - 1;
+            QVERIFY(row->itemAt(first == tab.btn_zuweisen ? last - 1 : last)->spacerItem());
             rows << texts;
         }
         QCOMPARE(rows, (QList<QStringList>{
-                           {"Dienste zufällig zuweisen", "Dienste bereinigen", "Dienstplan als PDF speichern"},
+                           {"Dienste zufällig zuweisen", "Dienste bereinigen", "Dienstplan als PDF speichern",
+                            "Vollbild"},
                            {"Dienst hinzufügen", "Dienste-Liste speichern", "Standarddienste wiederherstellen",
                             "Rotation merken"}}));
         QCOMPARE(tab.btn_restore_defaults->toolTip(),

@@ -178,15 +178,24 @@ void TabDienste::_build_ui()
     const std::initializer_list<std::initializer_list<QWidget *>> rows{
         {btn_zuweisen, btn_bereinigen, btn_export_pdf},
         {btn_add_service, btn_save_list, btn_restore_defaults, checkbox_rotation}};
+    btn_fullscreen = make_fullscreen_button(this);
     for (const auto &widgets : rows) {
         auto *button_row = new QHBoxLayout;
         button_row->setSpacing(8);
         for (QWidget *widget : widgets)
             button_row->addWidget(widget);
         button_row->addStretch(1);
+        // Beside the class's duties, at the right.
+        if (widgets.begin() == rows.begin()->begin())
+            button_row->addWidget(btn_fullscreen);
         main_layout->addLayout(button_row);
     }
 
+    QAbstractItemModel *model = tbl_dienste->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TabDienste::duty_plan_changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TabDienste::duty_plan_changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TabDienste::duty_plan_changed);
+    connect(model, &QAbstractItemModel::modelReset, this, &TabDienste::duty_plan_changed);
     connect(btn_zuweisen, &QPushButton::clicked, this, &TabDienste::_zuweisen);
     connect(btn_bereinigen, &QPushButton::clicked, this, &TabDienste::_bereinigen);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabDienste::export_pdf);

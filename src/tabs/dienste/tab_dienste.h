@@ -50,10 +50,15 @@ public:
     QPushButton *btn_add_service = nullptr;
     QPushButton *btn_save_list = nullptr;
     QPushButton *btn_restore_defaults = nullptr;
+    QPushButton *btn_fullscreen = nullptr;
     QCheckBox *checkbox_rotation = nullptr;
 
     // The plan as the table shows it, for the PDF.
     DutyPlan get_current_dienstplan() const;
+
+signals:
+    // A cell of the duty table changed, or rows came or went.
+    void duty_plan_changed();
 
 public slots:
     void export_pdf();

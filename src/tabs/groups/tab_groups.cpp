@@ -145,6 +145,8 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
     button_row->addWidget(btn_build);
     button_row->addWidget(btn_export_pdf);
     button_row->addStretch(1);
+    btn_fullscreen = make_fullscreen_button(this);
+    button_row->addWidget(btn_fullscreen);
     main_layout->addLayout(button_row);
 
     main_layout->addWidget(
@@ -179,6 +181,8 @@ void TabGroups::reset_tool_state()
     last_broken_rules = 0;
     last_mixing_missed = false;
     last_absent.clear();
+    shown_groups.clear();
+    emit shown_groups_changed();
     _refresh_rule_boxes();
 }
 
@@ -326,12 +330,16 @@ void TabGroups::_show_groups()
     // The class's first names are counted once for all members.
     const StudentNameFormatter format(current_class, &classes);
     groups_list->clear();
+    shown_groups.clear();
     for (qsizetype i = 0; i < last_groups.size(); ++i) {
-        const int g = int(i + 1);
-        groups_list->addItem(group_header(names, g) + u':');
-        for (const Student &member : last_groups.at(i))
-            groups_list->addItem(QStringLiteral("  - ") + format(member));
+        NamedGroup shown{group_header(names, int(i + 1)), {}};
+        groups_list->addItem(shown.header + u':');
+        for (const Student &member : last_groups.at(i)) {
+            shown.members.append(format(member));
+            groups_list->addItem(QStringLiteral("  - ") + shown.members.last());
+        }
         groups_list->addItem(QString());
+        shown_groups.append(shown);
     }
     if (!last_groups.isEmpty() && !last_absent.isEmpty()) {
         QStringList absent_names;
@@ -339,6 +347,7 @@ void TabGroups::_show_groups()
             absent_names.append(format(student));
         groups_list->addItem(absent_line(absent_names));
     }
+    emit shown_groups_changed();
 }
 
 BuiltGroups TabGroups::_current_built() const

@@ -51,6 +51,7 @@ public:
     QCheckBox *mix_check = nullptr;
     QPushButton *btn_build = nullptr;
     QPushButton *btn_export_pdf = nullptr;
+    QPushButton *btn_fullscreen = nullptr;
     QListWidget *groups_list = nullptr;
 
     // The groups last built for a class in this run, with the group names
@@ -59,6 +60,14 @@ public:
     // (the substitute pack) can still print them. Nothing when none was
     // built for the class since the program started.
     std::optional<BuiltGroups> built_groups(const QString &class_name) const;
+
+    // The groups as the result list shows them: each group's heading and
+    // its members' display names; empty while no groups are shown.
+    QList<NamedGroup> shown_groups;
+
+signals:
+    // shown_groups changed: new groups, or none after a class change.
+    void shown_groups_changed();
 
 public slots:
     void on_mode_changed(int index);

@@ -1,6 +1,6 @@
 #include "tabs/random/draw_animation_dialog.h"
 
-#include "logic/random_source.h"
+#include "tabs/random/draw_reveal.h"
 #include "ui/widgets.h"
 
 #include <QFontMetrics>
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -44,7 +43,9 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     , chosen(chosen_in)
 {
     setWindowTitle(QStringLiteral("Zufallsauswahl"));
-    setModal(true);
+    // Modal to the main window only: a presentation window of its own on the
+    // projector still takes its keys ("Noch ein Kind", closing) meanwhile.
+    setWindowModality(Qt::WindowModal);
     resize(480, 260); // grown in _fit_to_names when a name needs more room
 
     auto *outer = new QVBoxLayout(this);
@@ -100,9 +101,13 @@ DrawAnimationDialog::DrawAnimationDialog(QWidget *parent, const QStringList &can
     connect(btn_stop, &QPushButton::clicked, this, &DrawAnimationDialog::_on_stop_clicked);
     connect(btn_next, &QPushButton::clicked, this, &DrawAnimationDialog::_on_next_clicked);
 
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &DrawAnimationDialog::_on_tick);
-    timer->start(FAST_INTERVAL_MS);
+    reveal = new DrawReveal(candidates, chosen, this);
+    connect(reveal, &DrawReveal::flickered, name_label, &QLabel::setText);
+    connect(reveal, &DrawReveal::revealed, this, [this](const QString &name) {
+        name_label->setText(name);
+        btn_next->setEnabled(true);
+    });
+    reveal->start();
 }
 
 void DrawAnimationDialog::_fit_to_names()
@@ -138,23 +143,9 @@ void DrawAnimationDialog::_fit_to_names()
     setFixedSize(sizeHint().expandedTo(QSize(480, 260)));
 }
 
-void DrawAnimationDialog::_on_tick()
-{
-    ++_step;
-    if (_step == _steps_fast)
-        timer->start(SLOW_INTERVAL_MS);
-    if (_step <= _steps_fast + _steps_slow) {
-        name_label->setText(candidates.at(random_index(int(candidates.size()))));
-        return;
-    }
-    timer->stop();
-    name_label->setText(chosen);
-    btn_next->setEnabled(true);
-}
-
 void DrawAnimationDialog::done(int result)
 {
-    timer->stop();
+    reveal->stop();
     QDialog::done(result);
 }
 
@@ -166,6 +157,8 @@ void DrawAnimationDialog::_on_stop_clicked()
 
 void DrawAnimationDialog::_on_next_clicked()
 {
+    if (!btn_next->isEnabled())
+        return;
     result_action = QStringLiteral("next");
     accept();
 }

@@ -6,17 +6,21 @@
 #include "logic/random_source.h"
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/draw_pool.h"
+#include "tabs/random/draw_reveal.h"
 #include "tabs/random/history_export.h"
 #include "tabs/random/participant_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -71,6 +75,8 @@ TabRandom::TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent)
     for (QPushButton *button : {btn_draw, btn_clear, btn_take_back, btn_export_text, btn_export_pdf})
         button_row->addWidget(button);
     button_row->addStretch(1);
+    btn_fullscreen = make_fullscreen_button(this);
+    button_row->addWidget(btn_fullscreen);
     main_layout->addLayout(button_row);
 
     connect(btn_participants, &QPushButton::clicked, this, &TabRandom::open_participant_dialog);
@@ -103,6 +109,7 @@ void TabRandom::_clear_draw_display()
     last_draw.reset();
     last_label->setText(NO_DRAW_YET);
     _update_take_back_button();
+    emit shown_draw_changed();
 }
 
 void TabRandom::_update_take_back_button()
@@ -114,6 +121,27 @@ void TabRandom::_update_counter_label()
 {
     counter_label->setText(draw_count == 1 ? QStringLiteral("Heute gezogen: 1 Kind")
                                            : QStringLiteral("Heute gezogen: %1 Kinder").arg(draw_count));
+    emit shown_draw_changed();
+}
+
+DrawShown TabRandom::shown_draw() const
+{
+    const int entries = history_list->count();
+    return {entries > 0 ? history_list->item(entries - 1)->text() : QString(), counter_label->text()};
+}
+
+void TabRandom::next_from_presentation()
+{
+    if (running_dialog_) {
+        running_dialog_->_on_next_clicked();
+        return;
+    }
+    // Drawn once the key's event is handled, and only if by then no draw
+    // runs and no window of the program waits for an answer.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_dialog_ && !QApplication::activeModalWidget() && window()->isEnabled())
+            draw_student();
+    });
 }
 
 bool TabRandom::_matches_gender_filter(const Student &student) const
@@ -169,6 +197,9 @@ QStringList TabRandom::info_label_notes() const
 
 void TabRandom::draw_student()
 {
+    // One draw at a time, however it was asked for.
+    if (running_dialog_)
+        return;
     // A loop rather than recursion, so a long chain of "Noch ein Kind" cannot
     // grow the stack; a refused draw ends the chain.
     while (_draw_once()) {
@@ -230,7 +261,24 @@ QString TabRandom::_run_animation(const QStringList &candidates, const QString &
 {
     try {
         DrawAnimationDialog dialog(this, candidates, chosen);
-        animation_runner(dialog);
+        running_dialog_ = &dialog;
+        emit reveal_started(dialog.reveal);
+        if (reveal_shown_elsewhere && reveal_shown_elsewhere()) {
+            // Until the name shows, or until the presentation closes: then
+            // the draw counts at once, as after "Fertig".
+            QEventLoop until_revealed;
+            connect(dialog.reveal, &DrawReveal::revealed, &until_revealed, &QEventLoop::quit);
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, &until_revealed, [this, &until_revealed] {
+                if (!reveal_shown_elsewhere())
+                    until_revealed.quit();
+            });
+            watch.start(50);
+            until_revealed.exec();
+        } else {
+            animation_runner(dialog);
+        }
+        running_dialog_ = nullptr;
         return dialog.result_action;
     } catch (const std::exception &) {
         // The pupil is already chosen: without the reveal the draw still counts.

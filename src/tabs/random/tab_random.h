@@ -1,8 +1,10 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "tabs/random/draw_reveal.h"
 #include "ui/class_tab.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,6 +16,14 @@ class QListWidget;
 class QPushButton;
 class DrawAnimationDialog;
 class ParticipantDialog;
+
+// What the tab shows of its draws, for a presentation of them: the last
+// drawn name (empty when none is shown) and the counter line.
+struct DrawShown
+{
+    QString name;
+    QString counter;
+};
 
 // "Zufallsauswahl": draws one pupil at a time from a saved class, optionally
 // from chosen participants only, by gender, with or without repetition.
@@ -51,14 +61,32 @@ public:
     QPushButton *btn_take_back = nullptr;
     QPushButton *btn_export_text = nullptr;
     QPushButton *btn_export_pdf = nullptr;
+    QPushButton *btn_fullscreen = nullptr;
 
     // How the modal dialogs are run; tests replace these so that no nested
     // event loop (and no 2.7 s animation) is needed. The participant runner
     // returns the dialog result; the tab reads the animation's result_action.
     std::function<int(ParticipantDialog &)> participant_dialog_runner;
     std::function<void(DrawAnimationDialog &)> animation_runner;
+    // True while a presentation of the draws covers the main window: it
+    // shows the reveal itself, and the dialog would only hide it. The draw
+    // then waits for the reveal without the dialog; Space or Enter on the
+    // presentation draws the next pupil.
+    std::function<bool()> reveal_shown_elsewhere;
+
+    DrawShown shown_draw() const;
+
+signals:
+    // The shown draw or the counter changed.
+    void shown_draw_changed();
+    // A draw is being revealed; the reveal lives until its dialog closes.
+    void reveal_started(DrawReveal *reveal);
 
 public slots:
+    // Space or Enter on the presentation: "Noch ein Kind" once the running
+    // reveal shows its name, a new draw when none runs, nothing while a
+    // window of the program waits for an answer.
+    void next_from_presentation();
     void open_participant_dialog();
     // Draws once, and again for as long as the animation asks for "next".
     void draw_student();
@@ -92,4 +120,6 @@ private:
 
     // Per history entry, who was absent at that draw.
     QList<StudentList> history_absent_;
+
+    QPointer<DrawAnimationDialog> running_dialog_;
 };

@@ -137,6 +137,9 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         name_to_student.insert(pupil_names.current()[i], students[i]);
 
     setWindowTitle(QStringLiteral("Sitzplan – visueller Editor (%1)").arg(class_name));
+    // Modal to the main window only: the room's presentation on the
+    // projector still takes its keys and its "Schließen".
+    setWindowModality(Qt::WindowModal);
     resize(900, 700);
     setMinimumSize(800, 550);
 
@@ -192,6 +195,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         button_row->addWidget(button);
     button_row->addStretch(1);
     btn_assign = new QPushButton(QStringLiteral("Zufällig zuweisen"), this);
+    btn_fullscreen = make_fullscreen_button(this);
     btn_close = new QPushButton(QStringLiteral("Schließen"), this);
     btn_more = new QPushButton(QStringLiteral("Weitere Aktionen …"), this);
     more_menu = new QMenu(btn_more);
@@ -219,7 +223,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     }
     more_menu->setToolTipsVisible(true);
     btn_more->setMenu(more_menu);
-    for (QPushButton *button : {btn_assign, btn_close, btn_more})
+    for (QPushButton *button : {btn_assign, btn_fullscreen, btn_close, btn_more})
         button_row->addWidget(button);
     layout->addLayout(button_row);
 
@@ -270,6 +274,8 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
             std::move(after)));
     });
     connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
+    // Every visible change of the room, a reveal's steps included.
+    connect(scene, &QGraphicsScene::changed, this, &SeatingCanvasDialog::room_shown_changed);
     // The zoom depends on the view's size only; refitting on every resize
     // keeps the whole room in sight when the rule list appears or the
     // window changes size (there are no scroll bars).
@@ -900,71 +906,57 @@ void SeatingCanvasDialog::assign_random()
     });
 }
 
-void SeatingCanvasDialog::_later(int delay_ms, std::function<void()> step)
-{
-    schedule(delay_ms, [this, generation = reveal_generation_, step = std::move(step)] {
-        if (generation == reveal_generation_)
-            step();
-    });
-}
-
 void SeatingCanvasDialog::_start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw)
 {
     _assign_in_progress = true;
-    ++reveal_generation_;
+    if (reveal_timeline) {
+        reveal_timeline->stop();
+        reveal_timeline->deleteLater();
+    }
     reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details};
     _assign_step_index = -1; // names not started
-    for (DeskItem *desk : reveal_.desks) {
+    for (DeskItem *desk : reveal_.desks)
         desk->set_glow(false);
-        desk->set_blink_stage(1);
-    }
-    for (const int stage : {2, 3}) {
-        _later(BLINK_STEP_MS * (stage - 1), [this, stage] {
-            for (DeskItem *desk : reveal_.desks) {
-                if (desk)
-                    desk->set_blink_stage(stage);
-            }
-        });
-    }
-    _later(NAMES_START_MS, [this] {
+    // The timeline keeps the time; the desks show what it says.
+    reveal_timeline = new SeatingReveal(int(reveal_.steps.size()), schedule, this);
+    connect(reveal_timeline, &SeatingReveal::blink_stage_changed, this, [this](int stage) {
         for (DeskItem *desk : reveal_.desks) {
-            if (!desk)
-                continue;
-            desk->set_blink_stage(0);
-            desk->clear_assigned();
+            if (desk)
+                desk->set_blink_stage(stage);
+        }
+    });
+    connect(reveal_timeline, &SeatingReveal::names_started, this, [this] {
+        for (DeskItem *desk : reveal_.desks) {
+            if (desk)
+                desk->clear_assigned();
         }
         _assign_step_index = 0;
-        _run_assign_steps();
     });
+    connect(reveal_timeline, &SeatingReveal::step_due, this, &SeatingCanvasDialog::_show_assign_step);
+    connect(reveal_timeline, &SeatingReveal::glow_changed, this, [this](bool on) {
+        for (DeskItem *desk : reveal_.desks) {
+            if (desk)
+                desk->set_glow(on);
+        }
+    });
+    connect(reveal_timeline, &SeatingReveal::names_done, this, &SeatingCanvasDialog::_finish_assignment);
+    emit reveal_started(reveal_timeline);
+    reveal_timeline->start();
 }
 
-void SeatingCanvasDialog::_run_assign_steps()
+void SeatingCanvasDialog::_show_assign_step(int index)
 {
-    if (_assign_step_index >= reveal_.steps.size()) {
-        _finish_assignment();
-        return;
-    }
-    const RevealStep &step = reveal_.steps[_assign_step_index];
+    const RevealStep &step = reveal_.steps[index];
     DeskItem *desk = reveal_.desks.value(step.seat.desk);
     // Seats may have become fixed or free while the reveal ran.
     if (desk && desk->fixed_name(step.seat.seat).isEmpty() && !desk->is_blocked(step.seat.seat))
         desk->set_assigned_name(step.seat.seat, step.name);
-    ++_assign_step_index;
-    _later(NAME_STEP_MS, [this] { _run_assign_steps(); });
+    _assign_step_index = index + 1;
 }
 
 void SeatingCanvasDialog::_finish_assignment()
 {
-    for (DeskItem *desk : reveal_.desks) {
-        if (desk)
-            desk->set_glow(true);
-    }
-    _later(GLOW_MS, [this] {
-        for (DeskItem *desk : reveal_.desks) {
-            if (desk)
-                desk->set_glow(false);
-        }
-    });
+    // The glow is on and goes off by itself, also while the report is open.
     if (!reveal_.unseated.isEmpty()) {
         dialogs::information(this, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"),
                              unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, reveal_.details);
@@ -972,11 +964,26 @@ void SeatingCanvasDialog::_finish_assignment()
     _assign_in_progress = false;
 }
 
+int SeatingCanvasDialog::shown_blink_stage() const
+{
+    for (const DeskItem *desk : desk_items())
+        return desk->blink_stage();
+    return 0;
+}
+
+bool SeatingCanvasDialog::shown_glow() const
+{
+    for (const DeskItem *desk : desk_items())
+        return desk->glow_active();
+    return false;
+}
+
 void SeatingCanvasDialog::_complete_reveal_now()
 {
     if (!_assign_in_progress)
         return;
-    ++reveal_generation_;
+    if (reveal_timeline)
+        reveal_timeline->stop();
     for (DeskItem *desk : reveal_.desks) {
         if (!desk)
             continue;

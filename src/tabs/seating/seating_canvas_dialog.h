@@ -6,6 +6,7 @@
 #include "tabs/seating/seat_assignment.h"
 #include "tabs/seating/seating_plan.h"
 #include "ui/absence_dialog.h"
+#include "tabs/seating/seating_reveal.h"
 
 #include <QDialog>
 #include <QMap>
@@ -111,6 +112,8 @@ public:
     QPushButton *btn_rotate_left = nullptr;
     QPushButton *btn_rotate_right = nullptr;
     QPushButton *btn_assign = nullptr;
+    // "Vollbild" (F11): the room for the class, on the projector.
+    QPushButton *btn_fullscreen = nullptr;
     QPushButton *btn_close = nullptr;
     QPushButton *btn_more = nullptr;
     QMenu *more_menu = nullptr;
@@ -148,11 +151,13 @@ public:
     // The next name of the reveal.
     int _assign_step_index = 0;
 
-    // The reveal's times in ms from the click.
-    static constexpr int BLINK_STEP_MS = 120;  // stages 1, 2, 3 at 0, 120, 240
-    static constexpr int NAMES_START_MS = 360; // names from here ...
-    static constexpr int NAME_STEP_MS = 80;    // ... one every 80 ms
-    static constexpr int GLOW_MS = 320;
+    // The reveal of the last draw; its timeline holds the times.
+    SeatingReveal *reveal_timeline = nullptr;
+
+    // How the room looks now, for a presentation of it: the blink stage and
+    // the glow of a running reveal (0 and off otherwise).
+    int shown_blink_stage() const;
+    bool shown_glow() const;
 
     // The desks in desk order (the desk added last first).
     QList<DeskItem *> desk_items() const;
@@ -198,6 +203,12 @@ public:
     DrawnSeating kept_seating;
 
     void done(int result) override;
+
+signals:
+    // Anything in the room looks different: desks, names, a reveal's step.
+    void room_shown_changed();
+    // "Zufällig zuweisen" starts a reveal.
+    void reveal_started(SeatingReveal *reveal);
 
 public slots:
     void undo();
@@ -250,11 +261,10 @@ private:
     bool _save_plan_impl(QString *error);
     bool _load_plan_impl(QString *error);
     void _start_assign_animation(const QList<DeskItem *> &desks, const SeatingDraw &draw);
-    void _run_assign_steps();
+    void _show_assign_step(int index);
     void _finish_assignment();
     // Shows every name still to come at once and ends the reveal quietly.
     void _complete_reveal_now();
-    void _later(int delay_ms, std::function<void()> step);
     void _show_restore_warning(const QString &text);
     // "Klasse: 7b – 24 Schüler:innen (2 abwesend)".
     void _refresh_info_label();
@@ -283,6 +293,4 @@ private:
     bool refitting_ = false;
     // The room when a mouse drag began, to record the move as one step.
     std::optional<RoomState> drag_start_;
-    // Steps scheduled by an earlier reveal do nothing once this changes.
-    int reveal_generation_ = 0;
 };

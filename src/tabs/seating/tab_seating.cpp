@@ -123,6 +123,7 @@ void SeatingTab::open_canvas()
     SeatingCanvasDialog dialog(name, students, display_name_formatter(name, students), this);
     // The class's plan from its last opening, kept again when the editor closes.
     dialog.keep_plan_for_class();
+    emit editor_opened(&dialog);
     canvas_runner(dialog);
 }
 

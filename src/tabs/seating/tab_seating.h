@@ -35,6 +35,10 @@ public:
     // its pupils are unchanged, otherwise selects the first as a reload does.
     void refresh_classes(const QList<ClassRecord> &records) override;
 
+signals:
+    // The editor for the chosen class is about to run; it lives until it closes.
+    void editor_opened(SeatingCanvasDialog *editor);
+
 public slots:
     // Reads all classes afresh and lists them sorted by code point.
     void _reload_classes();
