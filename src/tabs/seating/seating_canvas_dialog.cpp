@@ -4,19 +4,18 @@
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
 #include "tabs/seating/seat_rules.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_plan_file.h"
 #include "tabs/seating/seating_plan_pdf.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -167,7 +166,12 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     auto *middle_layout = new QVBoxLayout(middle);
     middle_layout->setContentsMargins(0, 0, 0, 0);
     middle_layout->addWidget(view, 1);
-    _build_constraints_ui(middle_layout);
+    rules_box = new SeatRulesBox;
+    // Rules change in steps the editor can undo.
+    rules_box->record = [this](const QString &step, const std::function<void()> &change) {
+        record_change(step, change);
+    };
+    middle_layout->addWidget(rules_box);
     middle_area = new QScrollArea(this);
     middle_area->setWidgetResizable(true);
     middle_area->setFrameShape(QFrame::NoFrame);
@@ -272,108 +276,10 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         QTimer::singleShot(delay_ms, this, std::move(step));
     };
 
-    _rebuild_forbidden_names();
+    rules_box->set_names(pupil_names.current());
 
     QTimer::singleShot(0, this, &SeatingCanvasDialog::_fit_view);
     QTimer::singleShot(0, this, &SeatingCanvasDialog::_adjust_size_to_screen);
-}
-
-void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
-{
-    auto *box = new QWidget;
-    auto *box_layout = new QVBoxLayout(box);
-    box_layout->setContentsMargins(0, 6, 0, 6);
-
-    auto *heading = new QLabel(QStringLiteral("<b>Regeln für Sitznachbarschaften</b>"), box);
-    heading->setTextFormat(Qt::RichText);
-    heading->setStyleSheet(QStringLiteral("margin-bottom: 2px;"));
-    box_layout->addWidget(heading);
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Kind A:"), box));
-    combo_child_a = new QComboBox(box);
-    row->addWidget(combo_child_a, 1);
-    row->addWidget(new QLabel(QStringLiteral("darf nicht neben"), box));
-    combo_child_b = new QComboBox(box);
-    row->addWidget(combo_child_b, 1);
-    row->addWidget(new QLabel(QStringLiteral("sitzen."), box));
-    // The buttons stand beside what they act on, so the room keeps the
-    // height of the window (names on the desks stay large on small screens).
-    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
-    row->addWidget(btn_add_rule);
-    box_layout->addLayout(row);
-
-    auto *rules_row = new QHBoxLayout;
-    list_rules = new QListWidget(box);
-    list_rules->setMaximumHeight(90);
-    list_rules->setVisible(false);
-    rules_row->addWidget(list_rules, 1);
-    btn_remove_rule = new QPushButton(QStringLiteral("Ausgewählte Regel entfernen"), box);
-    btn_remove_rule->setVisible(false);
-    rules_row->addWidget(btn_remove_rule, 0, Qt::AlignTop);
-    box_layout->addLayout(rules_row);
-
-    layout->addWidget(box);
-    connect(btn_add_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_add_forbidden_pair);
-    connect(btn_remove_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_remove_forbidden_pair);
-}
-
-void SeatingCanvasDialog::_rebuild_forbidden_names()
-{
-    const QStringList names = chooser_names(pupil_names.current());
-    for (QComboBox *combo : {combo_child_a, combo_child_b}) {
-        combo->clear();
-        combo->addItems(names);
-    }
-}
-
-void SeatingCanvasDialog::_add_forbidden_pair()
-{
-    const QString a = combo_child_a->currentText(), b = combo_child_b->currentText();
-    switch (check_new_rule(a, b, forbidden_pairs)) {
-    case RuleCheck::Incomplete:
-        return;
-    case RuleCheck::SameChild:
-        dialogs::warning(this, QStringLiteral("Ungültige Regel"),
-                         QStringLiteral("Ein Kind kann nicht verbieten, neben sich selbst zu sitzen."));
-        return;
-    case RuleCheck::AlreadyThere:
-        dialogs::information(this, QStringLiteral("Regel bereits vorhanden"),
-                             QStringLiteral("Diese Regel ist bereits eingetragen."));
-        return;
-    case RuleCheck::New:
-        break;
-    }
-    record_change(QStringLiteral("Regel hinzufügen"), [&] {
-        forbidden_pairs.insert(normalize_pair(a, b));
-        _refresh_rules_display();
-    });
-}
-
-void SeatingCanvasDialog::_remove_forbidden_pair()
-{
-    const QListWidgetItem *current = list_rules->currentItem();
-    if (!current)
-        return;
-    const auto pair = pair_from_rule_line(current->text());
-    record_change(QStringLiteral("Regel entfernen"), [&] {
-        if (pair)
-            forbidden_pairs.erase(*pair);
-        _refresh_rules_display();
-    });
-}
-
-void SeatingCanvasDialog::_refresh_rules_display()
-{
-    list_rules->clear();
-    list_rules->addItems(rule_lines(forbidden_pairs));
-    list_rules->setVisible(list_rules->count() > 0);
-    btn_remove_rule->setVisible(list_rules->count() > 0);
-    // As high as its lines, up to 90 pixels.
-    if (list_rules->count() > 0) {
-        const int rows = list_rules->sizeHintForRow(0) * list_rules->count() + 2 * list_rules->frameWidth();
-        list_rules->setFixedHeight(std::min(90, std::max(rows, btn_remove_rule->sizeHint().height())));
-    }
 }
 
 void SeatingCanvasDialog::edit_fixed_seats_for_desk(DeskItem *desk)
@@ -436,7 +342,7 @@ SeatingPlan SeatingCanvasDialog::current_plan() const
     SeatingPlan plan;
     for (const DeskItem *desk : desk_items())
         plan.desks.append(desk->desk());
-    plan.forbidden_pairs = forbidden_pairs;
+    plan.forbidden_pairs = rules_box->forbidden_pairs;
     return plan;
 }
 
@@ -463,7 +369,7 @@ RoomState SeatingCanvasDialog::room_state() const
         state.ids.append(desk->id);
         state.desks.append(desk->desk());
     }
-    state.rules = forbidden_pairs;
+    state.rules = rules_box->forbidden_pairs;
     if (!_assign_in_progress)
         return state;
     // A running reveal is held as it will end: names not yet shown count.
@@ -518,8 +424,8 @@ void SeatingCanvasDialog::apply_room_state(const RoomState &state)
         for (qsizetype i = order.size() - 1; i >= 0; --i)
             scene->addItem(order[i]);
     }
-    forbidden_pairs = plan.forbidden_pairs;
-    _refresh_rules_display();
+    rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->refresh();
 }
 
 void SeatingCanvasDialog::record_change(const QString &step, const std::function<void()> &change)
@@ -553,14 +459,6 @@ void SeatingCanvasDialog::remove_desk(int desk_id)
             return;
         }
     }
-}
-
-void SeatingCanvasDialog::_keep_names_in_choosers(const std::function<QString(const QString &)> &rename)
-{
-    const QString a = rename(combo_child_a->currentText()), b = rename(combo_child_b->currentText());
-    _rebuild_forbidden_names();
-    combo_child_a->setCurrentText(a);
-    combo_child_b->setCurrentText(b);
 }
 
 void SeatingCanvasDialog::refresh_display_names()
@@ -600,7 +498,7 @@ void SeatingCanvasDialog::refresh_display_names()
     // What the editor kept for this class is compared by pupils, not names.
     for (auto &entry : kept_seating)
         entry.second = rename(entry.second);
-    _keep_names_in_choosers(rename);
+    rules_box->set_names(pupil_names.current(), rename);
 }
 
 bool SeatingCanvasDialog::event(QEvent *event)
@@ -799,7 +697,7 @@ void SeatingCanvasDialog::assign_random()
         plain.append(desk->desk());
     const QStringList pupils = pupil_names.current();
     SeatingRng rng = make_generator();
-    const SeatingDraw draw = draw_seating(plain, forbidden_pairs, pupils, rng);
+    const SeatingDraw draw = draw_seating(plain, rules_box->forbidden_pairs, pupils, rng);
     switch (draw.outcome) {
     case DrawOutcome::NoDesks:
         dialogs::warning(this, QStringLiteral("Keine Tische"),
@@ -944,8 +842,8 @@ void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan_in)
         _remove_desk(desk);
     for (const Desk &desk : plan.desks)
         add_desk(desk);
-    forbidden_pairs = plan.forbidden_pairs;
-    _refresh_rules_display();
+    rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->refresh();
     _fit_view();
 }
 
@@ -1061,8 +959,8 @@ void SeatingCanvasDialog::keep_plan_for_class()
         // Added from the last desk to the first, so the order stays.
         for (qsizetype i = plan.desks.size() - 1; i >= 0; --i)
             add_desk(plan.desks[i]);
-        forbidden_pairs = plan.forbidden_pairs;
-        _refresh_rules_display();
+        rules_box->forbidden_pairs = plan.forbidden_pairs;
+        rules_box->refresh();
         _fit_view();
         kept_seating = drawn_seating(room_state());
         break;

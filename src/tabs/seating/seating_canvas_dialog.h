@@ -18,16 +18,15 @@
 class BlockedSeatsDialog;
 class DeskItem;
 class QAction;
-class QComboBox;
 class QGraphicsScene;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
 class QUndoStack;
 class QVBoxLayout;
 class RoomView;
+class SeatRulesBox;
 
 // The editor's size on a small screen (projectors, whiteboards): at most
 // 95 % of the available width and 90 % of its height, centred in it. The
@@ -89,7 +88,6 @@ public:
     StudentFormatter format_student;
     // Display name -> pupil; of two pupils with one name the later wins.
     QMap<QString, Student> name_to_student;
-    ForbiddenPairs forbidden_pairs;
     // The pupils' names now, and every name they went by in another display mode.
     PupilNames pupil_names;
 
@@ -97,11 +95,8 @@ public:
     RoomView *view = nullptr;
     QLabel *info_label = nullptr;
     QPushButton *btn_legend = nullptr;
-    QComboBox *combo_child_a = nullptr;
-    QComboBox *combo_child_b = nullptr;
-    QPushButton *btn_add_rule = nullptr;
-    QListWidget *list_rules = nullptr;
-    QPushButton *btn_remove_rule = nullptr;
+    // The rules area: the choosers, the rule list, and the rules themselves.
+    SeatRulesBox *rules_box = nullptr;
     QLabel *hint_label = nullptr;
     // Holds the view and the rule box; scrolls only on short screens.
     QScrollArea *middle_area = nullptr;
@@ -206,8 +201,6 @@ public slots:
     void delete_selected_desks();
     void _clear_all_desks();
 
-    void _add_forbidden_pair();
-    void _remove_forbidden_pair();
     // The fixed-seat dialog sequence for one desk, one question per seat.
     void edit_fixed_seats_for_desk(DeskItem *desk);
     void edit_fixed_for_desk(DeskItem *desk);
@@ -251,9 +244,6 @@ private:
     void _later(int delay_ms, std::function<void()> step);
     void _show_restore_warning(const QString &text);
 
-    void _build_constraints_ui(QVBoxLayout *layout);
-    void _rebuild_forbidden_names();
-    void _refresh_rules_display();
     QPointF _default_pos() const;
     void _add_new_desk(Desk desk);
     void _rotate_selected(qreal degrees);
@@ -261,7 +251,6 @@ private:
     DeskItem *_add_desk_item(const Desk &desk, int desk_id);
     // Asks before closing would lose something; false keeps the editor open.
     bool _may_close();
-    void _keep_names_in_choosers(const std::function<QString(const QString &)> &rename);
 
     Reveal reveal_;
     int next_desk_id_ = 1;
