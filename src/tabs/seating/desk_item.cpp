@@ -1,11 +1,8 @@
 #include "tabs/seating/desk_item.h"
 
-#include "tabs/seating/seating_canvas_dialog.h"
-
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -51,11 +48,11 @@ DeskLook desk_look(const Desk &desk, bool selected, int blink_stage, bool glow_a
     return look;
 }
 
-DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
+DeskItem::DeskItem(DeskEditor *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
     : DeskItem(canvas_in, make_desk(kind, seat_count, width, height))
 {}
 
-DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const Desk &desk)
+DeskItem::DeskItem(DeskEditor *canvas_in, const Desk &desk)
     : canvas(canvas_in)
     , desk_(desk)
 {
@@ -274,7 +271,7 @@ void DeskItem::fill_context_menu(QMenu *menu)
         // The desk goes once its menu has closed: it must not be deleted
         // while its own event is still being handled.
         if (canvas)
-            QTimer::singleShot(0, canvas, [editor = canvas, desk_id = id] { editor->remove_desk(desk_id); });
+            canvas->remove_desk_later(id);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tabs/seating/desk_editor.h"
 #include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seating_plan.h"
 
@@ -9,7 +10,6 @@
 #include <functional>
 
 class QMenu;
-class SeatingCanvasDialog;
 
 // How a desk is painted in one state; computed without a painter so the
 // rules stand in one place.
@@ -36,16 +36,16 @@ class DeskItem : public QGraphicsItem
 public:
     enum { Type = UserType + 11 };
 
-    DeskItem(SeatingCanvasDialog *canvas, const QString &kind, int seat_count, qreal width = DEFAULT_DESK_WIDTH,
+    DeskItem(DeskEditor *canvas, const QString &kind, int seat_count, qreal width = DEFAULT_DESK_WIDTH,
              qreal height = DESK_HEIGHT);
     // A desk as described by plain data, placed and turned as described.
-    DeskItem(SeatingCanvasDialog *canvas, const Desk &desk);
+    DeskItem(DeskEditor *canvas, const Desk &desk);
 
     int type() const override { return Type; }
 
     // The editor the context menu works with; may be null (then its dialog
     // entries do nothing).
-    SeatingCanvasDialog *canvas = nullptr;
+    DeskEditor *canvas = nullptr;
     // Tells the desks of one editor apart across undo and redo; 0 until the
     // editor gives one.
     int id = 0;

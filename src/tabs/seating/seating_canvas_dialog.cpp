@@ -451,6 +451,11 @@ void SeatingCanvasDialog::redo()
     undo_stack->redo();
 }
 
+void SeatingCanvasDialog::remove_desk_later(int desk_id)
+{
+    QTimer::singleShot(0, this, [this, desk_id] { remove_desk(desk_id); });
+}
+
 void SeatingCanvasDialog::remove_desk(int desk_id)
 {
     for (DeskItem *desk : desk_items()) {

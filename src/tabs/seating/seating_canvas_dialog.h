@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "tabs/seating/desk_editor.h"
 #include "tabs/seating/pupil_names.h"
 #include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seat_assignment.h"
@@ -76,7 +77,7 @@ QStringList room_content_lines(const SeatingPlan &plan, bool with_rules);
 // fixed and free seats on the desks, forbidden neighbours in the rule box.
 // The desks are the DeskItems of `scene`; their order is the scene's
 // descending stacking order, i.e. the desk added last comes first.
-class SeatingCanvasDialog : public QDialog
+class SeatingCanvasDialog : public QDialog, public DeskEditor
 {
     Q_OBJECT
 public:
@@ -160,9 +161,10 @@ public:
     void apply_room_state(const RoomState &state);
     // Runs `change` as one step of the undo history, named `step`; a change
     // that changed nothing is no step.
-    void record_change(const QString &step, const std::function<void()> &change);
+    void record_change(const QString &step, const std::function<void()> &change) override;
     // "Tisch entfernen" from a desk's menu.
     void remove_desk(int desk_id);
+    void remove_desk_later(int desk_id) override;
 
     // Follows a change of the display mode: every name in the room, in the
     // rules and in the choosers becomes the pupil's name in the new mode.
@@ -202,9 +204,9 @@ public slots:
     void _clear_all_desks();
 
     // The fixed-seat dialog sequence for one desk, one question per seat.
-    void edit_fixed_seats_for_desk(DeskItem *desk);
+    void edit_fixed_seats_for_desk(DeskItem *desk) override;
     void edit_fixed_for_desk(DeskItem *desk);
-    void edit_blocked_seats_for_desk(DeskItem *desk);
+    void edit_blocked_seats_for_desk(DeskItem *desk) override;
 
     // Fits the room into the view, and the names on the desks to the zoom.
     void _fit_view();
@@ -212,7 +214,7 @@ public slots:
     // allow at this zoom. Runs once the current event is handled after any
     // desk's names changed, or at once when called.
     void refit_labels();
-    void _labels_changed();
+    void _labels_changed() override;
     void _adjust_size_to_screen();
 
     // "Zufällig zuweisen": draws and starts the reveal.
