@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <numeric>
+#include <set>
 #include <vector>
 
 #if __has_include(<sys/random.h>)
@@ -110,25 +111,50 @@ QString quoted_rules(const QList<SeatPair> &pairs)
 
 constexpr int MAX_EXPLAINED = 10;
 
+// "Es gibt nur 4 Vorne-Plätze, aber 5 Kinder brauchen einen."
+QString front_shortage(int seats, int pupils)
+{
+    const QString need =
+        pupils == 1 ? QStringLiteral("1 Kind braucht einen") : QStringLiteral("%1 Kinder brauchen einen").arg(pupils);
+    if (seats == 0)
+        return QStringLiteral("Es gibt keinen Vorne-Platz, aber %1.").arg(need);
+    if (seats == 1)
+        return QStringLiteral("Es gibt nur einen Vorne-Platz, aber %1.").arg(need);
+    return QStringLiteral("Es gibt nur %1 Vorne-Plätze, aber %2.").arg(seats).arg(need);
+}
+
+struct Shortage
+{
+    int pool = 0;        // pupils without a fixed seat
+    int seats = 0;       // seats the draw fills
+    int front_pool = 0;  // of the pool, pupils who need a front seat
+    int front_seats = 0; // of the seats, those at front desks
+};
+
 // Who was left out and why, in words a teacher can act on. The seating is
 // one that no single further pupil fits into, so every seat that stayed
-// empty is beside somebody the left-out pupil must not sit next to.
+// empty is beside somebody the left-out pupil must not sit next to, or,
+// for a pupil who needs a front seat, not at a front desk; such a pupil is
+// told why no front seat at all is left for them.
 QString unseated_details(const SeatBoard &board, const QStringList &pupils, const std::vector<int> &left_out,
-                         const QList<SeatRef> &empty_seats, int pool_size, int seat_count, const SearchStats &search)
+                         const std::vector<SeatRef> &seats, const QList<SeatRef> &empty_seats, const Shortage &count,
+                         const SearchStats &search)
 {
     QStringList lines;
     QStringList names;
     for (const int pupil : left_out)
         names << pupils[pupil];
     lines << QStringLiteral("Nicht gesetzt: %1.").arg(names.join(NAME_SEPARATOR));
-    if (pool_size > seat_count) {
-        lines << (seat_count == 1
-                      ? QStringLiteral("Es gibt nur einen freien Platz für %1 ohne festen Platz.")
-                            .arg(children_text(pool_size))
-                      : QStringLiteral("Es gibt nur %1 freie Plätze für %2 ohne festen Platz.")
-                            .arg(seat_count)
-                            .arg(children_text(pool_size)));
+    if (count.pool > count.seats) {
+        lines << (count.seats == 1 ? QStringLiteral("Es gibt nur einen freien Platz für %1 ohne festen Platz.")
+                                         .arg(children_text(count.pool))
+                                   : QStringLiteral("Es gibt nur %1 freie Plätze für %2 ohne festen Platz.")
+                                         .arg(count.seats)
+                                         .arg(children_text(count.pool)));
     }
+    const bool too_few_front = count.front_pool > count.front_seats;
+    if (too_few_front)
+        lines << front_shortage(count.front_seats, count.front_pool);
     if (!empty_seats.isEmpty()) {
         QStringList explained;
         int skipped = 0;
@@ -142,9 +168,11 @@ QString unseated_details(const SeatBoard &board, const QStringList &pupils, cons
                 continue;
             }
             explained << name;
+            // The neighbours beside `seat` that `name` must not sit next to.
             QStringList blockers;
             QList<SeatPair> rules;
-            for (const SeatRef &seat : empty_seats) {
+            auto blocked_by_rules = [&](const SeatRef &seat) {
+                bool blocked = false;
                 const std::vector<int> &row = board.occupant[seat.desk];
                 for (const int neighbour : {seat.seat - 1, seat.seat + 1}) {
                     if (neighbour < 0 || neighbour >= int(row.size()) || row[neighbour] == NOBODY)
@@ -152,6 +180,7 @@ QString unseated_details(const SeatBoard &board, const QStringList &pupils, cons
                     const int other = row[neighbour];
                     if (!board.forbids(id, other))
                         continue;
+                    blocked = true;
                     const QString &other_name = board.names[other];
                     if (!blockers.contains(other_name))
                         blockers << other_name;
@@ -159,14 +188,50 @@ QString unseated_details(const SeatBoard &board, const QStringList &pupils, cons
                     if (!rules.contains(rule))
                         rules << rule;
                 }
+                return blocked;
+            };
+            QString where;
+            if (board.needs_front[id]) {
+                // Every front seat is taken, or beside somebody this pupil
+                // must not sit next to.
+                int beside = 0, taken = 0;
+                bool unexplained = false;
+                for (const SeatRef &seat : seats) {
+                    if (!board.front_seat(seat))
+                        continue;
+                    if (blocked_by_rules(seat))
+                        ++beside;
+                    else if (board.occupant[seat.desk][seat.seat] != NOBODY)
+                        ++taken;
+                    else
+                        unexplained = true;
+                }
+                if (unexplained)
+                    continue;
+                if (beside == 0) {
+                    // The shortage line already says it for all of them.
+                    if (!too_few_front)
+                        lines << QStringLiteral("Für %1 bleibt kein Platz: Alle Vorne-Plätze sind besetzt.").arg(name);
+                    continue;
+                }
+                if (taken > 0)
+                    where = QStringLiteral("Die Vorne-Plätze sind besetzt oder neben %1");
+                else if (beside == 1)
+                    where = QStringLiteral("Der einzige Vorne-Platz ist neben %1");
+                else
+                    where = QStringLiteral("Alle %1 Vorne-Plätze sind neben %2").arg(beside);
+            } else {
+                for (const SeatRef &seat : empty_seats)
+                    blocked_by_rules(seat);
+                if (empty_seats.size() == 1)
+                    where = QStringLiteral("Der einzige freie Platz ist neben %1");
+                else
+                    where = QStringLiteral("Alle %1 freien Plätze sind neben %2").arg(empty_seats.size());
             }
             if (blockers.isEmpty())
                 continue;
             std::sort(blockers.begin(), blockers.end(), code_point_less);
             std::sort(rules.begin(), rules.end(), SeatPairLess());
-            const QString where = empty_seats.size() == 1
-                                      ? QStringLiteral("Der einzige freie Platz ist neben %1")
-                                      : QStringLiteral("Alle %1 freien Plätze sind neben %2").arg(empty_seats.size());
             lines << QStringLiteral("Für %1 bleibt kein Platz: %2 (%3).")
                          .arg(name, where.arg(joined_names(blockers, QStringLiteral(" oder "))), quoted_rules(rules));
         }
@@ -183,6 +248,26 @@ QString unseated_details(const SeatBoard &board, const QStringList &pupils, cons
     return lines.join(u'\n');
 }
 
+// Previous neighbours who sit side by side in `assignment`; two fixed
+// pupils are exempt.
+QList<SeatPair> repeated_neighbours(const QList<Desk> &desks, const SeatAssignment &assignment,
+                                    const ForbiddenPairs &previous)
+{
+    std::set<SeatPair, SeatPairLess> found;
+    for (const auto &[seat, name] : assignment) {
+        const auto right = assignment.find(SeatRef{seat.desk, seat.seat + 1});
+        if (right == assignment.end())
+            continue;
+        const Desk &desk = desks[seat.desk];
+        if (!desk.seats[seat.seat].fixed_name.isEmpty() && !desk.seats[seat.seat + 1].fixed_name.isEmpty())
+            continue;
+        const SeatPair pair = normalize_pair(name, right->second);
+        if (previous.count(pair))
+            found.insert(pair);
+    }
+    return QList<SeatPair>(found.begin(), found.end());
+}
+
 } // namespace
 
 QString children_text(int count)
@@ -190,8 +275,41 @@ QString children_text(int count)
     return count == 1 ? QStringLiteral("1 Kind") : QStringLiteral("%1 Kinder").arg(count);
 }
 
+ForbiddenPairs neighbours_in(const QList<Desk> &desks)
+{
+    ForbiddenPairs pairs;
+    for (const Desk &desk : desks) {
+        auto shown = [&](int seat) {
+            const Seat &state = desk.seats[seat];
+            if (state.blocked)
+                return QString();
+            return (state.fixed_name.isEmpty() ? state.assigned_name : state.fixed_name).trimmed();
+        };
+        for (int seat = 0; seat + 1 < desk.seat_count(); ++seat) {
+            const QString a = shown(seat), b = shown(seat + 1);
+            if (!a.isEmpty() && !b.isEmpty() && a != b)
+                pairs.insert(normalize_pair(a, b));
+        }
+    }
+    return pairs;
+}
+
+int free_front_seats(const QList<Desk> &desks)
+{
+    const QList<SeatRef> seats = free_seats(desks);
+    return int(std::count_if(seats.begin(), seats.end(), [&](const SeatRef &seat) { return desks[seat.desk].front; }));
+}
+
 SeatingDraw draw_seating(const QList<Desk> &desks, const ForbiddenPairs &rules, const QStringList &pupils,
                          SeatingRng &rng, const DrawOptions &options)
+{
+    DrawRules all;
+    all.forbidden = rules;
+    return draw_seating(desks, all, pupils, rng, options);
+}
+
+SeatingDraw draw_seating(const QList<Desk> &desks, const DrawRules &rules, const QStringList &pupils, SeatingRng &rng,
+                         const DrawOptions &options)
 {
     SeatingDraw draw;
     if (desks.isEmpty()) {
@@ -236,8 +354,9 @@ SeatingDraw draw_seating(const QList<Desk> &desks, const ForbiddenPairs &rules, 
     std::shuffle(seats.begin(), seats.end(), rng);
 
     // The greedy pass: each seat in turn takes one of the names that may sit
-    // there, picked uniformly.
+    // there, picked uniformly; it keeps previous neighbours apart as well.
     SeatBoard board(desks, rules, pupils);
+    const bool keep_apart = !rules.previous_neighbours.empty();
     std::vector<int> remaining = pool;
     std::vector<int> seat_of(pupils.size(), NOBODY); // pupil -> index into seats
     std::vector<int> candidates;
@@ -246,7 +365,8 @@ SeatingDraw draw_seating(const QList<Desk> &desks, const ForbiddenPairs &rules, 
             break;
         candidates.clear();
         for (int k = 0; k < int(remaining.size()); ++k) {
-            if (board.fits(board.pupil_name[remaining[k]], seats[f]))
+            const int name = board.pupil_name[remaining[k]];
+            if (board.fits(name, seats[f]) && (!keep_apart || board.repeats(name, seats[f]) == 0))
                 candidates.push_back(k);
         }
         if (candidates.empty())
@@ -312,12 +432,27 @@ SeatingDraw draw_seating(const QList<Desk> &desks, const ForbiddenPairs &rules, 
             draw.steps.append(RevealStep{entry.first, entry.second});
     }
 
+    if (keep_apart) {
+        draw.repeated_neighbours = repeated_neighbours(desks, draw.assignment, rules.previous_neighbours);
+        QStringList lines;
+        for (const SeatPair &pair : draw.repeated_neighbours)
+            lines << QStringLiteral("%1 und %2 sitzen wieder nebeneinander, weil es nicht anders ging.")
+                         .arg(pair.first, pair.second);
+        draw.neighbours_details = lines.join(u'\n');
+    }
+
     std::sort(remaining.begin(), remaining.end());
     for (const int pupil : remaining)
         draw.unseated << pupils[pupil];
     if (!remaining.empty()) {
-        draw.unseated_details =
-            unseated_details(board, pupils, remaining, empty_seats, int(pool.size()), int(seats.size()), draw.search);
+        Shortage count;
+        count.pool = int(pool.size());
+        count.seats = int(seats.size());
+        for (const int pupil : pool)
+            count.front_pool += board.needs_front[board.pupil_name[pupil]];
+        for (const SeatRef &seat : seats)
+            count.front_seats += board.front_seat(seat);
+        draw.unseated_details = unseated_details(board, pupils, remaining, seats, empty_seats, count, draw.search);
     }
     return draw;
 }
