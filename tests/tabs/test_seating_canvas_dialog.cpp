@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(editor.rules(), (QStringList{"Anna ≠ Ben", "Ben ≠ Zoe", "Zoe ≠ Ärne"}));
         for (int i = 0; i < 3; ++i) {
             d.rules_box->list_rules->setCurrentRow(0);
-            d.rules_box->_remove_forbidden_pair();
+            d.rules_box->_remove_rule();
         }
         QVERIFY(editor.rules().isEmpty());
         QVERIFY(d.rules_box->forbidden_pairs.empty());
@@ -541,7 +541,8 @@ private slots:
                               "zugewiesener Platz<br>• <span style='color:#9c27b0;'>Lila Rahmen</span>: 2er-Tisch mit "
                               "„Nebenplatz freilassen“<br>• <span style='color:#757575;'>Schraffierte "
                               "Tischhälfte</span>: Platz bleibt dauerhaft frei (Option „[Platz dauerhaft frei lassen]“ "
-                              "im Doppelklick-Dialog)<br>• Balken „Tafel“: die Vorderseite des Raums<br>• Ein zu langer "
+                              "im Doppelklick-Dialog)<br>• Balken „Tafel“: die Vorderseite des Raums<br>• <span "
+                              "style='color:#35524a;'>Grüner Strich über dem Tisch</span>: Vorne-Tisch<br>• Ein zu langer "
                               "Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>• Regeln verhindern, "
                               "dass zwei bestimmte Kinder nebeneinander sitzen.",
                               "Schließen"}));

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -459,6 +460,67 @@ private slots:
         QVERIFY(editor.dialog.rules_box->forbidden_pairs.empty());
         QCOMPARE(editor.scripted.messages.size(), 2);
         CHECK_SCRIPT(editor.scripted);
+    }
+
+    // Front desks and front rules come with a plan file; a front rule for
+    // a child who is not in the class goes without a word.
+    void front_rules_of_a_plan_file()
+    {
+        Editor editor;
+        editor.scripted.queue_open_file(QStringLiteral(TEST_DATA_DIR "/sitzplan_vorne.json"));
+        editor.dialog.act_load->trigger();
+        QVERIFY(editor.scripted.messages.isEmpty());
+        QCOMPARE(editor.rules(), (QStringList{"Ben ≠ Cem", "Ben → vorne"}));
+        QList<bool> front;
+        for (const DeskItem *desk : editor.dialog.desk_items())
+            front << desk->front();
+        QCOMPARE(front, (QList<bool>{false, true})); // "ja" is no front desk
+        QVERIFY(editor.dialog.desk_items()[1]->tooltip_text().endsWith(QStringLiteral("\nVorne-Tisch")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wieder.json"));
+        editor.scripted.queue_save_file(path);
+        editor.dialog.act_save->trigger();
+        const QByteArray bytes = read_bytes(path);
+        QCOMPARE(bytes.count("\"front\": true"), 1);
+        QVERIFY(bytes.endsWith("\"front_pupils\": [\n    \"Ben\"\n  ]\n}"));
+        QCOMPARE(editor.scripted.messages.size(), 1); // "Sitzplan gespeichert"
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void front_desks_and_rules_stay_with_the_class()
+    {
+        TempBase base;
+        {
+            Editor editor;
+            editor.dialog.keep_plan_for_class();
+            editor.dialog.add_double_desk();
+            editor.dialog.add_double_desk();
+            QMenu menu;
+            editor.dialog.desk_items()[1]->fill_context_menu(&menu);
+            for (QAction *action : menu.actions()) {
+                if (action->text() == QStringLiteral("Vorne-Tisch"))
+                    action->trigger();
+            }
+            editor.dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Dora"));
+            editor.dialog.rules_box->btn_add_front_rule->click();
+            // The same rule twice is refused as with the other kind.
+            editor.dialog.rules_box->btn_add_front_rule->click();
+            QCOMPARE(editor.scripted.described(),
+                     QStringList{"information|Regel bereits vorhanden|Diese Regel ist bereits eingetragen."});
+            QCOMPARE(editor.scripted.messages[0].parent, &editor.dialog);
+            editor.dialog.btn_close->click();
+            CHECK_SCRIPT(editor.scripted);
+        }
+        const QByteArray stored = read_bytes(base.data(QStringLiteral("seating/7b.json")));
+        QCOMPARE(stored.count("\"front\": true"), 1);
+        QVERIFY(stored.contains("\"front_pupils\": [\n    \"Dora\"\n  ]"));
+        Editor again;
+        again.dialog.keep_plan_for_class();
+        QCOMPARE(again.rules(), QStringList{"Dora → vorne"});
+        QVERIFY(!again.dialog.desk_items()[0]->front());
+        QVERIFY(again.dialog.desk_items()[1]->front());
+        CHECK_SCRIPT(again.scripted);
     }
 
     void a_failed_store_asks_before_closing()

@@ -117,6 +117,10 @@ private slots:
             maker.dialog.rules_box->combo_child_b->setCurrentText(before[2]);
             maker.dialog.rules_box->btn_add_rule->click();
             QCOMPARE(maker.dialog.rules_box->forbidden_pairs.size(), size_t(1));
+            // Theo needs a front seat; the last desk added is a front desk.
+            maker.dialog.desk_items().first()->set_front(true);
+            maker.dialog.rules_box->combo_front_child->setCurrentText(before[1]);
+            maker.dialog.rules_box->btn_add_front_rule->click();
             maker.dialog.btn_assign->click();
             maker.scripted.queue_save_file(plan_path);
             maker.dialog.save_plan();
@@ -150,6 +154,12 @@ private slots:
             QCOMPARE(front->fixed_name(1), now[3]);
             QCOMPARE(d.rules_box->forbidden_pairs, ForbiddenPairs{rule});
             QCOMPARE(d.rules_box->list_rules->item(0)->text(), rule_line(rule));
+            QCOMPARE(d.rules_box->front_pupils, FrontPupils{now[1]});
+            QCOMPARE(d.rules_box->list_rules->item(1)->text(), front_rule_line(now[1]));
+            // Who sat side by side last time, too.
+            for (const SeatPair &pair : d.previous_neighbours)
+                QVERIFY(now.contains(pair.first) && now.contains(pair.second));
+            QCOMPARE(d.previous_neighbours.empty(), editor != &kept);
             // Drawn names kept with the class follow the mode as well.
             for (const QString &name : seated(d))
                 QVERIFY2(now.contains(name), qPrintable(name));

@@ -51,6 +51,9 @@ struct Editor
         dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Cem"));
         dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Dora"));
         dialog.rules_box->btn_add_rule->click();
+        dialog.desk_items()[0]->set_front(true);
+        dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Emil"));
+        dialog.rules_box->btn_add_front_rule->click();
         dialog.undo_stack->clear();
     }
 
@@ -156,9 +159,22 @@ private slots:
                  e.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Anna"));
                  e.dialog.rules_box->btn_add_rule->click();
              }},
+            {"add a front rule", "Regel hinzufügen",
+             [](Editor &e) {
+                 e.dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Cem"));
+                 e.dialog.rules_box->btn_add_front_rule->click();
+             }},
+            {"front desk", "Vorne-Tisch",
+             [](Editor &e) { e.menu_entry(e.dialog.desk_items()[1], QStringLiteral("Vorne-Tisch")); }},
             {"remove a rule", "Regel entfernen",
              [](Editor &e) {
                  e.dialog.rules_box->list_rules->setCurrentRow(0);
+                 e.dialog.rules_box->btn_remove_rule->click();
+             }},
+            {"remove a front rule", "Regel entfernen",
+             [](Editor &e) {
+                 e.dialog.rules_box->list_rules->setCurrentRow(1);
+                 QCOMPARE(e.dialog.rules_box->list_rules->currentItem()->text(), QStringLiteral("Emil → vorne"));
                  e.dialog.rules_box->btn_remove_rule->click();
              }},
             {"load a plan", "Sitzplan laden",
@@ -193,7 +209,7 @@ private slots:
             for (const DeskItem *desk : d.desk_items())
                 labels << desk->label();
             QCOMPARE(labels, labels_before);
-            QCOMPARE(d.rules_box->list_rules->count(), int(before.rules.size()));
+            QCOMPARE(d.rules_box->list_rules->count(), int(before.rules.size() + before.front.size()));
             QVERIFY(!d.act_undo->isEnabled());
             QCOMPARE(d.act_redo->toolTip(), QStringLiteral("Wiederholen: ") + step.undo_text);
 
@@ -217,13 +233,15 @@ private slots:
         QCOMPARE(d.undo_stack->count(), 0);
 
         const QList<DeskItem *> order = d.desk_items();
-        d.remove_desk(order[1]->id);
+        // The removed desk is deleted; only its id is kept.
+        const int removed_id = order[1]->id;
+        d.remove_desk(removed_id);
         QCOMPARE(d.desk_items().size(), 2);
         d.undo();
         QCOMPARE(d.desk_items().size(), 3);
         QCOMPARE(d.desk_items()[0], order[0]);
         QCOMPARE(d.desk_items()[2], order[2]);
-        QCOMPARE(d.desk_items()[1]->id, order[1]->id);
+        QCOMPARE(d.desk_items()[1]->id, removed_id);
         QCOMPARE(d.current_plan().desks[1].pos, QPointF(50, 50));
         CHECK_SCRIPT(editor.scripted);
     }

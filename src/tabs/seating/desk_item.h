@@ -59,6 +59,8 @@ public:
     QString assigned_name(int seat) const { return desk_.has_seat(seat) ? desk_.seats[seat].assigned_name : QString(); }
     bool is_blocked(int seat) const { return desk_.has_seat(seat) && desk_.seats[seat].blocked; }
     bool only_one_seat() const { return desk_.only_one_seat; }
+    // "Vorne-Tisch": its seats are front seats; marked above its top edge.
+    bool front() const { return desk_.front; }
     int blink_stage() const { return blink_stage_; }
     bool glow_active() const { return glow_active_; }
     // The plain data of this desk, with its current position and rotation.
@@ -86,6 +88,7 @@ public:
     void set_seat(int seat, const Seat &state);
     void set_only_one_seat(bool on);
     void toggle_only_one_seat() { set_only_one_seat(!desk_.only_one_seat); }
+    void set_front(bool on);
     // Drawn names go, fixed names and free seats stay.
     void clear_assigned();
     // 0 draws normally, 1-3 are the blink stages of the seating reveal.

@@ -23,7 +23,7 @@ SeatRulesBox::SeatRulesBox(QWidget *parent)
     auto *box_layout = new QVBoxLayout(this);
     box_layout->setContentsMargins(0, 6, 0, 6);
 
-    auto *heading = new QLabel(QStringLiteral("<b>Regeln für Sitznachbarschaften</b>"), this);
+    auto *heading = new QLabel(QStringLiteral("<b>Regeln für die Sitzordnung</b>"), this);
     heading->setTextFormat(Qt::RichText);
     heading->setStyleSheet(QStringLiteral("margin-bottom: 2px;"));
     box_layout->addWidget(heading);
@@ -42,6 +42,17 @@ SeatRulesBox::SeatRulesBox(QWidget *parent)
     row->addWidget(btn_add_rule);
     box_layout->addLayout(row);
 
+    auto *front_row = new QHBoxLayout;
+    front_row->addWidget(new QLabel(QStringLiteral("Kind:"), this));
+    combo_front_child = new QComboBox(this);
+    front_row->addWidget(combo_front_child, 1);
+    front_row->addWidget(new QLabel(QStringLiteral("braucht einen Vorne-Platz."), this));
+    btn_add_front_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), this);
+    btn_add_front_rule->setToolTip(QStringLiteral("Das Kind sitzt dann nur an Tischen, die im Kontextmenü als "
+                                                  "„Vorne-Tisch“ markiert sind."));
+    front_row->addWidget(btn_add_front_rule);
+    box_layout->addLayout(front_row);
+
     auto *rules_row = new QHBoxLayout;
     list_rules = new QListWidget(this);
     list_rules->setMaximumHeight(90);
@@ -53,24 +64,22 @@ SeatRulesBox::SeatRulesBox(QWidget *parent)
     box_layout->addLayout(rules_row);
 
     connect(btn_add_rule, &QPushButton::clicked, this, &SeatRulesBox::_add_forbidden_pair);
-    connect(btn_remove_rule, &QPushButton::clicked, this, &SeatRulesBox::_remove_forbidden_pair);
+    connect(btn_add_front_rule, &QPushButton::clicked, this, &SeatRulesBox::_add_front_rule);
+    connect(btn_remove_rule, &QPushButton::clicked, this, &SeatRulesBox::_remove_rule);
 }
 
 void SeatRulesBox::set_names(const QStringList &display_names, const std::function<QString(const QString &)> &rename)
 {
-    QString a = combo_child_a->currentText(), b = combo_child_b->currentText();
-    if (rename) {
-        a = rename(a);
-        b = rename(b);
-    }
+    const QList<QComboBox *> combos{combo_child_a, combo_child_b, combo_front_child};
+    QStringList chosen;
+    for (QComboBox *combo : combos)
+        chosen << (rename ? rename(combo->currentText()) : QString());
     const QStringList names = chooser_names(display_names);
-    for (QComboBox *combo : {combo_child_a, combo_child_b}) {
-        combo->clear();
-        combo->addItems(names);
-    }
-    if (rename) {
-        combo_child_a->setCurrentText(a);
-        combo_child_b->setCurrentText(b);
+    for (qsizetype i = 0; i < combos.size(); ++i) {
+        combos[i]->clear();
+        combos[i]->addItems(names);
+        if (rename)
+            combos[i]->setCurrentText(chosen[i]);
     }
 }
 
@@ -105,15 +114,34 @@ void SeatRulesBox::_add_forbidden_pair()
     });
 }
 
-void SeatRulesBox::_remove_forbidden_pair()
+void SeatRulesBox::_add_front_rule()
+{
+    const QString name = combo_front_child->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    if (front_pupils.count(name)) {
+        dialogs::information(window(), QStringLiteral("Regel bereits vorhanden"),
+                             QStringLiteral("Diese Regel ist bereits eingetragen."));
+        return;
+    }
+    _record(QStringLiteral("Regel hinzufügen"), [&] {
+        front_pupils.insert(name);
+        refresh();
+    });
+}
+
+void SeatRulesBox::_remove_rule()
 {
     const QListWidgetItem *current = list_rules->currentItem();
     if (!current)
         return;
+    // One name: a front rule; two: a forbidden pair.
     const QStringList names = current->data(RULE_ROLE).toStringList();
     _record(QStringLiteral("Regel entfernen"), [&] {
         if (names.size() == 2)
             forbidden_pairs.erase(SeatPair(names[0], names[1]));
+        else if (names.size() == 1)
+            front_pupils.erase(names[0]);
         refresh();
     });
 }
@@ -124,6 +152,10 @@ void SeatRulesBox::refresh()
     for (const SeatPair &pair : forbidden_pairs) {
         auto *item = new QListWidgetItem(rule_line(pair), list_rules);
         item->setData(RULE_ROLE, QStringList{pair.first, pair.second});
+    }
+    for (const QString &name : front_pupils) {
+        auto *item = new QListWidgetItem(front_rule_line(name), list_rules);
+        item->setData(RULE_ROLE, QStringList{name});
     }
     const bool any = list_rules->count() > 0;
     list_rules->setVisible(any);

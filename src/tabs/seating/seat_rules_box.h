@@ -9,11 +9,12 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
-// The seating editor's rules area: "Kind A darf nicht neben Kind B sitzen"
-// with its two choosers, and the list of the rules with the button that
-// removes one. It holds the rules; the editor reads them for the draw and
-// the plan files, and every change made here runs through `record`, so the
-// editor can undo it.
+// The seating editor's rules area, with two kinds of rule: "Kind A darf
+// nicht neben Kind B sitzen" with its two choosers, and "Kind … braucht
+// einen Vorne-Platz" with its own; below them the list of all rules with
+// the button that removes one. It holds the rules; the editor reads them
+// for the draw and the plan files, and every change made here runs through
+// `record`, so the editor can undo it.
 class SeatRulesBox : public QWidget
 {
     Q_OBJECT
@@ -21,10 +22,13 @@ public:
     explicit SeatRulesBox(QWidget *parent = nullptr);
 
     ForbiddenPairs forbidden_pairs;
+    FrontPupils front_pupils;
 
     QComboBox *combo_child_a = nullptr;
     QComboBox *combo_child_b = nullptr;
     QPushButton *btn_add_rule = nullptr;
+    QComboBox *combo_front_child = nullptr;
+    QPushButton *btn_add_front_rule = nullptr;
     QListWidget *list_rules = nullptr;
     QPushButton *btn_remove_rule = nullptr;
 
@@ -41,7 +45,9 @@ public:
 
 public slots:
     void _add_forbidden_pair();
-    void _remove_forbidden_pair();
+    void _add_front_rule();
+    // "Ausgewählte Regel entfernen", for either kind.
+    void _remove_rule();
 
 private:
     void _record(const QString &step, const std::function<void()> &change);

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -78,8 +79,11 @@ QStringList room_content_lines(const SeatingPlan &plan, bool with_rules)
     counted(free, "1 dauerhaft freier Platz", "%1 dauerhaft freie Plätze");
     if (drawn > 0)
         lines << QStringLiteral("die gezogene Sitzordnung (%1)").arg(children_text(drawn));
-    if (with_rules)
-        counted(int(plan.forbidden_pairs.size()), "1 Regel für Sitznachbarschaften", "%1 Regeln für Sitznachbarschaften");
+    if (with_rules) {
+        counted(int(plan.forbidden_pairs.size()), "1 Regel für Sitznachbarschaften",
+                "%1 Regeln für Sitznachbarschaften");
+        counted(int(plan.front_pupils.size()), "1 Regel für Vorne-Plätze", "%1 Regeln für Vorne-Plätze");
+    }
     return lines;
 }
 
@@ -195,6 +199,11 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         button_row->addWidget(button);
     button_row->addStretch(1);
     btn_assign = new QPushButton(QStringLiteral("Zufällig zuweisen"), this);
+    chk_new_neighbours = new QCheckBox(QStringLiteral("Neue Nachbarn"), this);
+    chk_new_neighbours->setToolTip(
+        QStringLiteral("Kinder, die in der zuletzt gezogenen Sitzordnung dieser Klasse nebeneinander saßen, werden "
+                       "nicht wieder nebeneinander gesetzt, solange trotzdem alle einen Platz bekommen."));
+    chk_new_neighbours->setChecked(new_neighbours_chosen(class_name));
     btn_close = new QPushButton(QStringLiteral("Schließen"), this);
     btn_more = new QPushButton(QStringLiteral("Weitere Aktionen …"), this);
     more_menu = new QMenu(btn_more);
@@ -218,6 +227,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     }
     more_menu->setToolTipsVisible(true);
     btn_more->setMenu(more_menu);
+    button_row->addWidget(chk_new_neighbours);
     for (QPushButton *button : {btn_assign, btn_close, btn_more})
         button_row->addWidget(button);
     layout->addLayout(button_row);
@@ -235,6 +245,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     connect(act_delete_selected, &QAction::triggered, this, &SeatingCanvasDialog::delete_selected_desks);
     connect(act_clear_all, &QAction::triggered, this, &SeatingCanvasDialog::_clear_all_desks);
     connect(btn_assign, &QPushButton::clicked, this, &SeatingCanvasDialog::assign_random);
+    connect(chk_new_neighbours, &QCheckBox::toggled, this, [this](bool on) { choose_new_neighbours(class_name, on); });
     connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
     connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
     connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
@@ -258,9 +269,9 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         int moved = 0;
         for (qsizetype i = 0; i < after.desks.size() && i < before.desks.size(); ++i)
             moved += after.desks[i].pos != before.desks[i].pos;
-        undo_stack->push(new RoomStep(
-            this, moved == 1 ? QStringLiteral("Tisch verschieben") : QStringLiteral("Tische verschieben"), before,
-            std::move(after)));
+        undo_stack->push(
+            new RoomStep(this, moved == 1 ? QStringLiteral("Tisch verschieben") : QStringLiteral("Tische verschieben"),
+                         before, std::move(after)));
     });
     connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
     // The zoom depends on the view's size only; refitting on every resize
@@ -343,6 +354,7 @@ SeatingPlan SeatingCanvasDialog::current_plan() const
     for (const DeskItem *desk : desk_items())
         plan.desks.append(desk->desk());
     plan.forbidden_pairs = rules_box->forbidden_pairs;
+    plan.front_pupils = rules_box->front_pupils;
     return plan;
 }
 
@@ -370,6 +382,7 @@ RoomState SeatingCanvasDialog::room_state() const
         state.desks.append(desk->desk());
     }
     state.rules = rules_box->forbidden_pairs;
+    state.front = rules_box->front_pupils;
     if (!_assign_in_progress)
         return state;
     // A running reveal is held as it will end: names not yet shown count.
@@ -397,6 +410,7 @@ void SeatingCanvasDialog::apply_room_state(const RoomState &state)
     SeatingPlan plan;
     plan.desks = state.desks;
     plan.forbidden_pairs = state.rules;
+    plan.front_pupils = state.front;
     plan = with_current_names(plan, pupil_names);
 
     QHash<int, DeskItem *> by_id;
@@ -425,6 +439,7 @@ void SeatingCanvasDialog::apply_room_state(const RoomState &state)
             scene->addItem(order[i]);
     }
     rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->front_pupils = plan.front_pupils;
     rules_box->refresh();
 }
 
@@ -499,10 +514,18 @@ void SeatingCanvasDialog::refresh_display_names()
             rules.insert(renamed);
     }
     state.rules = rules;
+    FrontPupils front;
+    for (const QString &name : state.front)
+        front.insert(rename(name).trimmed());
+    state.front = front;
     apply_room_state(state);
     // What the editor kept for this class is compared by pupils, not names.
     for (auto &entry : kept_seating)
         entry.second = rename(entry.second);
+    ForbiddenPairs previous;
+    for (const SeatPair &pair : previous_neighbours)
+        previous.insert(normalize_pair(rename(pair.first), rename(pair.second)));
+    previous_neighbours = previous;
     rules_box->set_names(pupil_names.current(), rename);
 }
 
@@ -702,7 +725,12 @@ void SeatingCanvasDialog::assign_random()
         plain.append(desk->desk());
     const QStringList pupils = pupil_names.current();
     SeatingRng rng = make_generator();
-    const SeatingDraw draw = draw_seating(plain, rules_box->forbidden_pairs, pupils, rng);
+    DrawRules rules;
+    rules.forbidden = rules_box->forbidden_pairs;
+    rules.front = rules_box->front_pupils;
+    if (chk_new_neighbours->isChecked())
+        rules.previous_neighbours = previous_neighbours;
+    const SeatingDraw draw = draw_seating(plain, rules, pupils, rng);
     switch (draw.outcome) {
     case DrawOutcome::NoDesks:
         dialogs::warning(this, QStringLiteral("Keine Tische"),
@@ -749,7 +777,7 @@ void SeatingCanvasDialog::_start_assign_animation(const QList<DeskItem *> &desks
 {
     _assign_in_progress = true;
     ++reveal_generation_;
-    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details};
+    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details, draw.neighbours_details};
     _assign_step_index = -1; // names not started
     for (DeskItem *desk : reveal_.desks) {
         desk->set_glow(false);
@@ -803,8 +831,13 @@ void SeatingCanvasDialog::_finish_assignment()
         }
     });
     if (!reveal_.unseated.isEmpty()) {
+        QString details = reveal_.details;
+        if (!reveal_.neighbours.isEmpty())
+            details += u'\n' + reveal_.neighbours;
         dialogs::information(this, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"),
-                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, reveal_.details);
+                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, details);
+    } else if (!reveal_.neighbours.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Nicht alle Nachbarn sind neu"), reveal_.neighbours);
     }
     _assign_in_progress = false;
 }
@@ -848,6 +881,7 @@ void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan_in)
     for (const Desk &desk : plan.desks)
         add_desk(desk);
     rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->front_pupils = plan.front_pupils;
     rules_box->refresh();
     _fit_view();
 }
@@ -947,9 +981,8 @@ void SeatingCanvasDialog::keep_plan_for_class()
                            "unter „Listen verwalten“ einen anderen Namen.")
                 .arg(class_name, problem);
         // Shown once the editor is on screen.
-        QTimer::singleShot(0, this, [this, text] {
-            dialogs::warning(this, QStringLiteral("Sitzplan wird nicht gespeichert"), text);
-        });
+        QTimer::singleShot(
+            0, this, [this, text] { dialogs::warning(this, QStringLiteral("Sitzplan wird nicht gespeichert"), text); });
         return;
     }
     const StoredPlan stored = load_class_plan(class_name);
@@ -965,9 +998,11 @@ void SeatingCanvasDialog::keep_plan_for_class()
         for (qsizetype i = plan.desks.size() - 1; i >= 0; --i)
             add_desk(plan.desks[i]);
         rules_box->forbidden_pairs = plan.forbidden_pairs;
+        rules_box->front_pupils = plan.front_pupils;
         rules_box->refresh();
         _fit_view();
         kept_seating = drawn_seating(room_state());
+        previous_neighbours = neighbours_in(plan.desks);
         break;
     }
     case StoredPlan::State::Damaged: {
@@ -1007,13 +1042,14 @@ bool SeatingCanvasDialog::_may_close()
                            "gespeicherte Sitzordnung (%2) geht dabei verloren.\n\nTrotzdem schließen?\n\nMit "
                            "„Nein“ bleibt der Editor offen; „Rückgängig“ holt die bisherige Sitzordnung zurück.")
                 .arg(class_name, children_text(int(kept_seating.size())));
-        return dialogs::question(this, QStringLiteral("Sitzordnung ersetzen"), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return dialogs::question(this, QStringLiteral("Sitzordnung ersetzen"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
     }
     if (!unkept_reason.isEmpty()) {
         SeatingPlan plan;
         plan.desks = state.desks;
         plan.forbidden_pairs = state.rules;
+        plan.front_pupils = state.front;
         const QStringList lost = room_content_lines(plan, true);
         if (lost.isEmpty())
             return true;

@@ -19,6 +19,7 @@
 class BlockedSeatsDialog;
 class DeskItem;
 class QAction;
+class QCheckBox;
 class QGraphicsScene;
 class QLabel;
 class QMenu;
@@ -49,6 +50,7 @@ inline constexpr const char *SEATING_LEGEND_TEXT =
     "• <span style='color:#757575;'>Schraffierte Tischhälfte</span>: Platz bleibt dauerhaft frei "
     "(Option „[Platz dauerhaft frei lassen]“ im Doppelklick-Dialog)<br>"
     "• Balken „Tafel“: die Vorderseite des Raums<br>"
+    "• <span style='color:#35524a;'>Grüner Strich über dem Tisch</span>: Vorne-Tisch<br>"
     "• Ein zu langer Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>"
     "• Regeln verhindern, dass zwei bestimmte Kinder nebeneinander sitzen.";
 
@@ -60,6 +62,7 @@ struct RoomState
     QList<int> ids;
     QList<Desk> desks;
     ForbiddenPairs rules;
+    FrontPupils front;
     bool operator==(const RoomState &other) const = default;
 };
 
@@ -70,7 +73,8 @@ DrawnSeating drawn_seating(const RoomState &state);
 
 // What a step would lose, one line each ("14 Tische", "2 feste Plätze",
 // "die gezogene Sitzordnung (25 Kinder)", "3 Regeln für
-// Sitznachbarschaften"); rules only when `with_rules`.
+// Sitznachbarschaften", "1 Regel für Vorne-Plätze"); rules only when
+// `with_rules`.
 QStringList room_content_lines(const SeatingPlan &plan, bool with_rules);
 
 // The visual seating-plan editor for one class: desks on a fixed room,
@@ -106,6 +110,9 @@ public:
     QPushButton *btn_rotate_left = nullptr;
     QPushButton *btn_rotate_right = nullptr;
     QPushButton *btn_assign = nullptr;
+    // "Neue Nachbarn": the draw keeps apart who sat side by side in the
+    // seating this class kept from its last draw. Remembered per class.
+    QCheckBox *chk_new_neighbours = nullptr;
     QPushButton *btn_close = nullptr;
     QPushButton *btn_more = nullptr;
     QMenu *more_menu = nullptr;
@@ -189,6 +196,8 @@ public:
     QString unkept_reason;
     // The drawn seating as stored for the class when the editor opened.
     DrawnSeating kept_seating;
+    // Who sat side by side in that seating: what "Neue Nachbarn" avoids.
+    ForbiddenPairs previous_neighbours;
 
     void done(int result) override;
 
@@ -234,6 +243,7 @@ private:
         QList<RevealStep> steps;
         QStringList unseated;
         QString details;
+        QString neighbours; // previous neighbours side by side again
     };
 
     bool _save_plan_impl(QString *error);
