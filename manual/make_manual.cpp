@@ -13,6 +13,7 @@
 // then its chapter says in one line that it follows with the next version.
 
 #include "app/app_setup.h"
+#include "logic/absence_store.h"
 #include "logic/file_manager.h"
 #include "logic/manual_chapters.h"
 #include "logic/pdf_layout.h"
@@ -22,6 +23,7 @@
 #include "logic/stored_seat_rules.h"
 #include "main_window/main_window.h"
 #include "scripted_dialogs.h"
+#include "substitute/substitute_dialog.h"
 #include "tabs/groups/tab_groups.h"
 #include "tabs/lists/tab_lists.h"
 #include "tabs/random/draw_animation_dialog.h"
@@ -30,6 +32,7 @@
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
+#include "ui/absence_dialog.h"
 #include "ui/app_style.h"
 #include "version.h"
 
@@ -52,6 +55,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -304,6 +308,22 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
     show_tab(window, QStringLiteral("Zufallsauswahl"));
     TabRandom *random = window.tab_random;
     random->checkbox_no_repeat->setChecked(true);
+    // Two children are ill today: marked once here, every tool leaves them
+    // out, and the pictures of all tabs show it.
+    with_modal([&] { random->btn_absent->click(); },
+               [&](QDialog *dialog) {
+                   auto *absence = qobject_cast<AbsenceDialog *>(dialog);
+                   if (!absence)
+                       fail(QStringLiteral("Dialog „Heute abwesend“ nicht gefunden."));
+                   for (int row = 0; row < absence->list->count(); ++row) {
+                       QListWidgetItem *item = absence->list->item(row);
+                       if (item->text() == u"Emir" || item->text() == u"Clara")
+                           item->setCheckState(Qt::Checked);
+                   }
+                   settle();
+                   pictures.take(QStringLiteral("abwesend"), dialog);
+                   absence->accept();
+               });
     with_modal([&] { required_button(random, QStringLiteral("Kind ziehen"))->click(); },
                [&](QDialog *dialog) {
                    wait_ms(3200); // until the chosen name stays
@@ -424,6 +444,8 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                        tools.seating_files = action_enabled(editor, QStringLiteral("Sitzplan speichern…"));
                        tools.seating_pdf = action_enabled(editor, QStringLiteral("Sitzplan als PDF speichern…"));
                        if (tools.seating_assign) {
+                           // Emir and Clara are absent: a plan for today leaves them out.
+                           answers.queue_button(QMessageBox::No);
                            assign->click();
                            wait_ms(3500); // blink, names one by one, glow
                        }
@@ -443,6 +465,29 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
         required_button(duties, QStringLiteral("Dienste zufällig zuweisen"))->click();
         settle();
         pictures.take(QStringLiteral("klassendienste"), &window);
+    }
+
+    // The substitute pack of the sample class, two children absent today.
+    {
+        const StudentList pupils = window.tab_random->classes.value(QStringLiteral("4b"));
+        if (pupils.size() >= 6)
+            AbsenceStore::instance().set_absent(QStringLiteral("4b"), {pupils[3], pupils[5]});
+        with_modal([&] { window.btn_substitute->click(); },
+                   [&](QDialog *dialog) {
+                       auto *pack = qobject_cast<SubstituteDialog *>(dialog);
+                       if (!pack)
+                           fail(QStringLiteral("Dialog „Vertretungsmappe“ nicht gefunden."));
+                       pack->notes_edit->setPlainText(
+                           QStringLiteral("Mathe: Buch S. 34, Aufgaben 1–5.\nHausaufgabe: Arbeitsheft S. 12.\n"
+                                          "Das Material liegt im Schrank links."));
+                       settle();
+                       pictures.take(QStringLiteral("vertretungsmappe"), dialog);
+                       const QString pack_pdf = scratch + QStringLiteral("/Vertretung_4b.pdf");
+                       answers.queue_save_file(pack_pdf);
+                       pack->btn_save->click();
+                       pictures.save(QStringLiteral("pdf_vertretung"), render_pdf_page(pack_pdf, scratch));
+                   });
+        AbsenceStore::instance().set_absent(QStringLiteral("4b"), {});
     }
 
     show_tab(window, QStringLiteral("Zufallsauswahl"));

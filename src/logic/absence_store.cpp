@@ -121,11 +121,16 @@ StudentList without_absent(const StudentList &students, const StudentList &absen
     return present;
 }
 
+QString joined_names(const QStringList &names)
+{
+    // "Nachname, Vorname" names carry a comma of their own.
+    const bool commas = std::any_of(names.begin(), names.end(), [](const QString &name) { return name.contains(u','); });
+    return names.join(commas ? QStringLiteral("; ") : QStringLiteral(", "));
+}
+
 QString absent_line(const QStringList &names)
 {
     if (names.isEmpty())
         return QString();
-    // "Nachname, Vorname" names carry a comma of their own.
-    const bool commas = std::any_of(names.begin(), names.end(), [](const QString &name) { return name.contains(u','); });
-    return QStringLiteral("Abwesend: %1").arg(names.join(commas ? QStringLiteral("; ") : QStringLiteral(", ")));
+    return QStringLiteral("Abwesend: %1").arg(joined_names(names));
 }

@@ -50,6 +50,10 @@ QString absence_file();
 // The pupils of `students` that are not in `absent`, in order.
 StudentList without_absent(const StudentList &students, const StudentList &absent);
 
-// "Abwesend: Ben M., Lea K." (names with a comma of their own are joined
-// with "; "); empty when nobody is absent.
+// "Ben M., Lea K.": names with a comma of their own ("Nachname, Vorname")
+// are joined with "; ".
+QString joined_names(const QStringList &names);
+
+// "Abwesend: Ben M., Lea K." (names joined as above); empty when nobody is
+// absent.
 QString absent_line(const QStringList &names);

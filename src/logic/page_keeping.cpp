@@ -165,17 +165,28 @@ PrintedPages printed_pages(const QList<PagePiece> &pieces, const PageGeometry &p
     return result;
 }
 
-bool print_keeping_sections(QTextDocument &document, QPrinter &printer, const QString &footer_text)
+void set_rich_text_margins(QPrinter &printer)
 {
     // Qt's own printing of a rich-text page gives a printer without margins
     // 2 mm of them, and the text a 2 cm frame on every page.
     const QMarginsF printer_margins = printer.pageLayout().margins(QPageLayout::Millimeter);
     if (printer_margins.isNull())
         printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+}
 
+bool print_keeping_sections(QTextDocument &document, QPrinter &printer, const QString &footer_text)
+{
+    set_rich_text_margins(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    paint_keeping_sections(document, printer, painter, footer_text);
+    return painter.end();
+}
+
+int paint_keeping_sections(QTextDocument &document, QPrinter &printer, QPainter &painter, const QString &footer_text,
+                           int first_number)
+{
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     layout->setPaintDevice(painter.device());
     const int dpi_y = painter.device()->logicalDpiY();
@@ -255,9 +266,9 @@ bool print_keeping_sections(QTextDocument &document, QPrinter &printer, const QS
 
         painter.save();
         painter.setFont(number_font);
-        const QString number = QString::number(n + 1);
+        const QString number = QString::number(first_number + n);
         painter.drawText(QPointF(number_at.x() - number_metrics.horizontalAdvance(number), number_at.y()), number);
         painter.restore();
     }
-    return painter.end();
+    return int(printed.pages.size());
 }

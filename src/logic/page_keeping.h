@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QPainter;
 class QPrinter;
 class QTextDocument;
 
@@ -62,3 +63,15 @@ PrintedPages printed_pages(const QList<PagePiece> &pieces, const PageGeometry &p
 // footer is the last block when its text is `footer_text`. False when the
 // printer cannot be painted on.
 bool print_keeping_sections(QTextDocument &document, QPrinter &printer, const QString &footer_text);
+
+// The printer's margins as Qt's own printing of a rich-text page gives them:
+// a printer without margins gets 2 mm. Call before painting begins.
+void set_rich_text_margins(QPrinter &printer);
+
+// The same pages painted with `painter`, already active on `printer`: the
+// first on the printer's current page, every further one on a new page, so
+// that one file can hold several page texts and pages of other kinds. The
+// numbers at the feet count on from `first_number`. Returns how many pages
+// were painted.
+int paint_keeping_sections(QTextDocument &document, QPrinter &printer, QPainter &painter, const QString &footer_text,
+                           int first_number = 1);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -142,13 +143,17 @@ bool target_folder_exists(const QString &path, QString *error)
     return false;
 }
 
-bool export_html_to_pdf(const QString &html, const QString &path, QString *error)
+namespace {
+
+// Renders into a scratch file and checks the result; only a complete PDF
+// replaces the file at `path`, in one step. Qt's document printing reports
+// no failures of its own, so `render` says whether painting went through.
+bool write_pdf_through_scratch(const QString &path, QString *error,
+                               const std::function<bool(QPrinter &printer, QString *error)> &render)
 {
     if (!target_folder_exists(path, error))
         return false;
 
-    // Qt's document printing reports no failures, so render into a scratch
-    // file, check the result, and only then replace the target in one step.
     errno = 0;
     QTemporaryDir scratch(pdf_scratch_template());
     if (!scratch.isValid()) {
@@ -163,14 +168,8 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(rendered);
-        QTextDocument document;
-        document.setHtml(html);
-        // Sections kept on one page, no page without content.
-        const bool painted = print_keeping_sections(document, printer, QString::fromUtf8(PDF_FOOTER_TEXT));
-        if (!painted || printer.printerState() == QPrinter::Error) {
-            set_error(error, QStringLiteral("Der PDF-Drucker meldete einen Fehler beim Erzeugen der Seite."));
+        if (!render(printer, error))
             return false;
-        }
     }
 
     QFile file(rendered);
@@ -189,6 +188,94 @@ bool export_html_to_pdf(const QString &html, const QString &path, QString *error
         return false;
     }
     return write_file_atomically(path, bytes, error);
+}
+
+QString printer_failed_text()
+{
+    return QStringLiteral("Der PDF-Drucker meldete einen Fehler beim Erzeugen der Seite.");
+}
+
+} // namespace
+
+bool export_html_to_pdf(const QString &html, const QString &path, QString *error)
+{
+    return write_pdf_through_scratch(path, error, [&html](QPrinter &printer, QString *render_error) {
+        QTextDocument document;
+        document.setHtml(html);
+        // Sections kept on one page, no page without content.
+        const bool painted = print_keeping_sections(document, printer, QString::fromUtf8(PDF_FOOTER_TEXT));
+        if (!painted || printer.printerState() == QPrinter::Error) {
+            set_error(render_error, printer_failed_text());
+            return false;
+        }
+        return true;
+    });
+}
+
+bool export_pdf_parts(const QList<PdfPart> &parts, const QString &path, QString *error)
+{
+    return write_pdf_through_scratch(path, error, [&parts](QPrinter &printer, QString *render_error) {
+        if (parts.isEmpty()) {
+            set_error(render_error, QStringLiteral("Es gibt nichts, was in die PDF-Datei käme."));
+            return false;
+        }
+        // Page texts take the margins of Qt's rich-text printing, painted
+        // pages the printer's own, as in the files of their tools.
+        const QPageLayout painted_layout = printer.pageLayout();
+        set_rich_text_margins(printer);
+        const QPageLayout text_layout = printer.pageLayout();
+        const auto layout_for = [&](const PdfPart &part) {
+            QPageLayout layout = part.paint ? painted_layout : text_layout;
+            layout.setOrientation(part.orientation);
+            return layout;
+        };
+
+        printer.setPageLayout(layout_for(parts.first()));
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            set_error(render_error, printer_failed_text());
+            return false;
+        }
+        int pages = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const PdfPart &part = parts.at(i);
+            if (i > 0) {
+                // A new layout applies from the next page on.
+                printer.setPageLayout(layout_for(part));
+                if (!printer.newPage()) {
+                    painter.end();
+                    set_error(render_error, printer_failed_text());
+                    return false;
+                }
+            }
+            // The painter starts each part on the page as it is now.
+            const QRect page(0, 0, printer.width(), printer.height());
+            painter.resetTransform();
+            painter.setViewport(page);
+            painter.setWindow(page);
+            painter.setClipping(false);
+            if (part.paint) {
+                painter.save();
+                const bool painted = part.paint(painter, printer, render_error);
+                painter.restore();
+                if (!painted) {
+                    painter.end();
+                    return false;
+                }
+                ++pages;
+            } else {
+                QTextDocument document;
+                document.setHtml(part.html);
+                pages +=
+                    paint_keeping_sections(document, printer, painter, QString::fromUtf8(PDF_FOOTER_TEXT), pages + 1);
+            }
+        }
+        if (!painter.end() || printer.printerState() == QPrinter::Error) {
+            set_error(render_error, printer_failed_text());
+            return false;
+        }
+        return true;
+    });
 }
 
 namespace {

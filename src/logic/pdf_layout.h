@@ -2,8 +2,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPrinter;
 
 // The common printable page of every PDF the tools export, and its rendering.
 
@@ -35,6 +41,25 @@ QString build_pdf_html(const QString &title, const QStringList &subtitle_lines, 
 // failure it can detect returns false with a description in *error and leaves
 // an existing file at `path` untouched.
 bool export_html_to_pdf(const QString &html, const QString &path, QString *error = nullptr);
+
+// One part of a PDF made of several, beginning on a page of its own: a page
+// text of the common page, laid out as export_html_to_pdf does, or a page
+// painted by a function (the seating plan). Each part has its own page
+// orientation, so portrait and landscape pages share one file.
+struct PdfPart
+{
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QString html; // a page from build_pdf_html, used when `paint` is empty
+    // Paints one page on the printer's current page, the painter active on
+    // the printer; false with a German description in *error.
+    std::function<bool(QPainter &painter, QPrinter &printer, QString *error)> paint;
+};
+
+// Renders the parts, in order, into one PDF file at `path`, as
+// export_html_to_pdf renders one page text: written whole or not at all.
+// The page numbers at the feet of the page texts count the pages of the
+// whole file. False with a description in *error.
+bool export_pdf_parts(const QList<PdfPart> &parts, const QString &path, QString *error = nullptr);
 
 // A whole PDF file: its header at the start and its trailer's end-of-file
 // mark at the end, so a file cut short is never taken for a finished one.

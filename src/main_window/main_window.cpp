@@ -10,6 +10,7 @@
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/tab_seating.h"
 #include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,17 +35,22 @@ MainWindow::MainWindow(const QString &version_text, const MainWindowOptions &opt
 
     auto *title_row = new QHBoxLayout;
     title_row->setSpacing(8);
-    title_label = new QLabel(title, this);
+    // The title gives way to the buttons on a narrow screen.
+    title_label = new ElidingLabel(title, this);
     title_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 4px 8px;"));
     title_row->addWidget(title_label);
     title_row->addStretch(1);
     btn_lists = new QPushButton(QStringLiteral("Listen verwalten"), this);
+    btn_substitute = new QPushButton(QStringLiteral("Vertretungsmappe …"), this);
+    btn_substitute->setToolTip(QStringLiteral("Eine PDF-Datei für die Vertretung: Klassenliste, Sitzplan, "
+                                              "Dienste, Gruppen und Hinweise"));
     btn_settings = new QPushButton(QStringLiteral("Einstellungen"), this);
     btn_help = new QPushButton(QStringLiteral("Hilfe"), this);
     btn_about = new QPushButton(QStringLiteral("Über…"), this);
-    for (QPushButton *button : {btn_lists, btn_settings, btn_help, btn_about})
+    for (QPushButton *button : {btn_lists, btn_substitute, btn_settings, btn_help, btn_about})
         title_row->addWidget(button);
     connect(btn_lists, &QPushButton::clicked, this, &MainWindow::open_lists_window);
+    connect(btn_substitute, &QPushButton::clicked, this, &MainWindow::open_substitute_pack);
     connect(btn_settings, &QPushButton::clicked, this, &MainWindow::open_settings);
     connect(btn_help, &QPushButton::clicked, this, &MainWindow::open_help);
     connect(btn_about, &QPushButton::clicked, this, &MainWindow::show_about);
@@ -173,6 +179,34 @@ void MainWindow::open_lists_window()
     // keeps its work.
     if (saved)
         _refresh_tab_classes();
+}
+
+void MainWindow::open_substitute_pack()
+{
+    auto *tab = dynamic_cast<TabContract *>(tabs->currentWidget());
+    if (!tab)
+        tab = tab_random;
+    SubstituteSources sources;
+    sources.classes = tab->classes;
+    if (tab->class_combo) {
+        // Only classes: an empty seating tab lists a hint instead.
+        for (int i = 0; i < tab->class_combo->count(); ++i) {
+            if (sources.classes.contains(tab->class_combo->itemText(i)))
+                sources.class_names << tab->class_combo->itemText(i);
+        }
+        // The seating tab chooses without making the class its current one.
+        sources.current_class = tab->class_combo->currentText();
+    }
+    if (!sources.classes.contains(sources.current_class))
+        sources.current_class = tab->current_class.value_or(QString());
+    if (sources.class_names.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Klasse"),
+                         QStringLiteral("Es ist noch keine Klasse gespeichert.\n"
+                                        "Bitte zuerst unter 'Listen verwalten' eine Klasse anlegen."));
+        return;
+    }
+    sources.groups = [groups = tab_groups](const QString &class_name) { return groups->built_groups(class_name); };
+    substitute_dialog_runner(this, sources);
 }
 
 void MainWindow::_refresh_tab_classes()

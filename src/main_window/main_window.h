@@ -1,5 +1,6 @@
 #pragma once
 
+#include "substitute/substitute_dialog.h"
 #include "version.h"
 
 #include <QList>
@@ -37,6 +38,7 @@ public:
     QVBoxLayout *main_layout = nullptr;
     QLabel *title_label = nullptr;
     QPushButton *btn_lists = nullptr;
+    QPushButton *btn_substitute = nullptr; // "Vertretungsmappe …"
     QPushButton *btn_settings = nullptr;
     QPushButton *btn_help = nullptr;
     QPushButton *btn_about = nullptr;
@@ -47,9 +49,14 @@ public:
     TabDienste *tab_dienste = nullptr;
     // Made when "Hilfe" is first pressed; closing only hides it.
     HelpWindow *help_window = nullptr;
+    // Runs the substitute pack's dialog; tests put in their own.
+    SubstituteDialogRunner substitute_dialog_runner = run_substitute_dialog;
 
 public slots:
     void open_lists_window();
+    // "Vertretungsmappe …": the classes of the current tab, its class and
+    // the groups built in this run go to the dialog.
+    void open_substitute_pack();
     void open_settings();
     void open_help();
     void show_about();

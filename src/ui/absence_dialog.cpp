@@ -21,8 +21,9 @@ AbsenceDialog::AbsenceDialog(const QString &class_name, const StudentList &stude
     resize(380, 520);
 
     auto *layout = new QVBoxLayout(this);
-    auto *hint = new QLabel(QStringLiteral("Wer fehlt heute? Abwesende Kinder werden heute nicht gezogen, "
-                                           "bekommen keinen Dienst und keine Gruppe."),
+    auto *hint = new QLabel(QStringLiteral("Wer fehlt heute? Abwesende Kinder werden heute nicht gezogen und "
+                                           "bekommen keine Gruppe und keinen Dienst; beim Sitzplan fragt das "
+                                           "Programm nach."),
                             this);
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);

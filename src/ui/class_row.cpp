@@ -56,8 +56,11 @@ void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBo
     combo->addItems(class_names_of(records));
 }
 
-QString class_count_text(int count, int absent)
+QString class_count_text(int count, int absent, const QStringList &notes)
 {
+    QStringList details = notes;
+    if (absent > 0)
+        details.append(QStringLiteral("%1 abwesend").arg(absent));
     const QString text = QStringLiteral("Schüler in dieser Klasse: %1").arg(count);
-    return absent > 0 ? text + QStringLiteral(" (%1 abwesend)").arg(absent) : text;
+    return details.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(details.join(QStringLiteral(", ")));
 }

@@ -38,6 +38,7 @@ QStringList class_names_of(const QList<ClassRecord> &records);
 // read them. The combo's signals stay quiet.
 void fill_classes(const QList<ClassRecord> &records, ClassMap &classes, QComboBox *combo);
 
-// "Schüler in dieser Klasse: {count}", and " ({absent} abwesend)" after it
-// when anyone is absent today.
-QString class_count_text(int count, int absent = 0);
+// "Schüler in dieser Klasse: {count}", followed by the notes and
+// "{absent} abwesend" (when anyone is absent today) in one bracket:
+// "Schüler in dieser Klasse: 27 (6 ausgewählt, 2 abwesend)".
+QString class_count_text(int count, int absent = 0, const QStringList &notes = {});

@@ -1,7 +1,9 @@
 #include "ui/class_tab.h"
 
+#include "logic/absence_store.h"
 #include "logic/settings_manager.h"
 #include "ui/class_row.h"
+#include "ui/dialogs.h"
 #include "ui/widgets.h"
 
 #include <QFileInfo>
@@ -21,9 +23,21 @@ ClassTab::ClassTab(const QString &title, QWidget *parent) : QWidget(parent)
     class_combo = row.combo;
     info_label = row.info_label;
     class_row_layout = row.layout;
+    btn_absent = new QPushButton(QString::fromUtf8(ABSENT_BUTTON_TEXT), this);
+    btn_absent->setToolTip(QStringLiteral("Wer heute fehlt, wird nicht gezogen und bekommt keine Gruppe und\n"
+                                          "keinen Dienst; der Sitzplan fragt vor dem Zuweisen nach."));
+    row.layout->insertWidget(row.layout->indexOf(info_label), btn_absent);
     main_layout->addLayout(row.layout);
     connect(row.reload_button, &QPushButton::clicked, this, &ClassTab::load_classes);
     connect(class_combo, &QComboBox::currentIndexChanged, this, &ClassTab::on_class_changed);
+    connect(btn_absent, &QPushButton::clicked, this, &ClassTab::edit_absent);
+    // Absences marked on any tab count here at once.
+    connect(&AbsenceStore::instance(), &AbsenceStore::changed, this, [this](const QString &class_name) {
+        if (!current_class || *current_class != class_name)
+            return;
+        refresh_info_label();
+        absences_changed();
+    });
 }
 
 void ClassTab::load_classes()
@@ -82,9 +96,48 @@ void ClassTab::on_class_changed(int index)
         info_label->clear();
     } else {
         current_class = class_combo->currentText();
-        info_label->setText(class_count_text(int(classes.value(*current_class).size())));
     }
     reset_tool_state();
+    refresh_info_label();
+}
+
+void ClassTab::refresh_info_label()
+{
+    if (!current_class)
+        return;
+    const int count = int(classes.value(*current_class).size());
+    info_label->setText(class_count_text(count, int(absent_today().size()), info_label_notes()));
+}
+
+StudentList ClassTab::absent_today() const
+{
+    if (!current_class)
+        return {};
+    return AbsenceStore::instance().absent(*current_class, classes.value(*current_class));
+}
+
+std::optional<StudentList> ClassTab::class_pupils_or_warn()
+{
+    if (!current_class) {
+        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
+        return std::nullopt;
+    }
+    const StudentList students = classes.value(*current_class);
+    if (students.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler"),
+                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
+        return std::nullopt;
+    }
+    return students;
+}
+
+void ClassTab::edit_absent()
+{
+    const std::optional<StudentList> students = class_pupils_or_warn();
+    if (!students)
+        return;
+    // The store tells every tab, this one included, when the marks change.
+    edit_absences(this, *current_class, *students, classes, absence_dialog_runner);
 }
 
 void ClassTab::_show_sample_button(bool show)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/absence_dialog.h"
 #include "ui/tab_contract.h"
 
 #include <QWidget>
@@ -25,6 +26,12 @@ public:
     // "Beispielklasse laden": shown beside the hint while no class is saved
     // and the sample list is there; made the first time it is needed.
     QPushButton *sample_button = nullptr;
+    // "Abwesend …": who is absent today in the current class; after
+    // "Klassen neu laden", before the info label.
+    QPushButton *btn_absent = nullptr;
+
+    // Runs the absence dialog; tests put in their own.
+    AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
 
     // Takes the classes from records read once for every tab (the main window
     // reads them at start): resets the tab, lists the classes in the store's
@@ -45,6 +52,9 @@ public slots:
     // Reads every saved class afresh and selects the first one.
     void load_classes();
     void on_class_changed(int index);
+    // "Abwesend …": marks who is absent today in the current class. Every
+    // tab showing the class hears of it through the absence store.
+    void edit_absent();
 
 protected:
     // Called on every load and every class change, after current_class is set.
@@ -53,6 +63,20 @@ protected:
     // load_classes_from, refresh_classes) once `classes` holds them, before
     // a class is selected or kept.
     virtual void after_classes_loaded() {}
+    // Called when the absences of the current class changed (on any tab),
+    // after the info label has been updated.
+    virtual void absences_changed() {}
+    // What the info label adds before the number absent, e.g. "6 ausgewählt".
+    virtual QStringList info_label_notes() const { return {}; }
+
+    // Writes the info label: the class's size, the notes and how many are
+    // absent today. Without a class it is left as it is.
+    void refresh_info_label();
+    // The current class's pupils marked absent today, in class order.
+    StudentList absent_today() const;
+    // The current class's pupils; warns ("Keine Klasse", "Keine Schüler")
+    // and gives nothing without a class or without pupils.
+    std::optional<StudentList> class_pupils_or_warn();
 
 private:
     // The end of every load, once `classes` and the chooser are filled.

@@ -1,6 +1,9 @@
 #include "ui/widgets.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 QLabel *make_title_label(const QString &text, QWidget *parent)
 {
@@ -33,4 +36,34 @@ void LazyPopupComboBox::showPopup()
         prepare(this);
     }
     QComboBox::showPopup();
+}
+
+ElidingLabel::ElidingLabel(const QString &text, QWidget *parent, int minimum_characters)
+    : QLabel(text, parent)
+    , minimum_characters_(minimum_characters)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    const QSize whole = QLabel::minimumSizeHint();
+    const QString start = text().left(minimum_characters_) + QStringLiteral("…");
+    const QMargins margins = contentsMargins();
+    const int least = fontMetrics().horizontalAdvance(start) + margins.left() + margins.right();
+    return QSize(std::min(whole.width(), least), whole.height());
+}
+
+void ElidingLabel::paintEvent(QPaintEvent *event)
+{
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown, foregroundRole());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QString>
 #include <functional>
 
-class QLabel;
 class QWidget;
 
 // The yellow title label that opens the tool tabs and the class list window.
@@ -32,4 +32,21 @@ public:
 
 private:
     Prepare prepare_;
+};
+
+// A one-line plain-text label that gives way when its row runs short of
+// room: it then shows the start of its text ending in "…" (text() stays
+// whole). It never asks for less than its first `minimum_characters`.
+class ElidingLabel : public QLabel
+{
+public:
+    explicit ElidingLabel(const QString &text, QWidget *parent = nullptr, int minimum_characters = 12);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int minimum_characters_;
 };

@@ -28,6 +28,7 @@ const QStringList MANUAL_TITLES = {
     QStringLiteral("Klassendienste"),
     QStringLiteral("Einstellungen"),
     QStringLiteral("PDF-Dateien speichern und drucken"),
+    QStringLiteral("Vertretungsmappe"),
     QStringLiteral("Wo die Daten liegen und wie du sie sicherst"),
     QStringLiteral("Meldungen und was zu tun ist"),
 };

@@ -570,7 +570,7 @@ private slots:
             QVERIFY2(button->isVisible() && inside.contains(shown), qPrintable(button->text()));
             QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
         }
-        QCOMPARE(checked, 8); // "Klassen neu laden" and the seven below the table
+        QCOMPARE(checked, 9); // "Klassen neu laden", "Abwesend …" and the seven below the table
     }
 
     void seating_tab_sorts_by_code_point_and_reads_other_keys()

@@ -265,6 +265,108 @@ private slots:
         QVERIFY2(shuffle.problems.isEmpty(), qPrintable(shuffle.problems.join(u'\n')));
     }
 
+    // Pupils away on random days, for a day or a few, with restarts in
+    // between. Nobody away gets a duty, and nobody gets one while a pupil
+    // who is there and still without one today has had fewer: an absent
+    // pupil falls behind only by the turns he missed, and once back he is
+    // served before anyone who has had more. The places are filled as in a
+    // class where all are there. After some days with everybody there,
+    // every pupil's count of duties is within one of the others' (where
+    // the places of a run leave room for catching up at all: a class whose
+    // duties take every pupil every day keeps its gaps).
+    void fair_with_absences_across_restarts()
+    {
+        TempBase base;
+        reseed_random(1919);
+        std::mt19937 pick(19);
+        const auto below = [&pick](int n) { return int(pick() % unsigned(n)); };
+        const QString cls = QStringLiteral("7b");
+        int filled = 0, places = 0, caught_up = 0;
+        for (int scenario = 0; scenario < 150; ++scenario) {
+            const int n = 2 + below(34);
+            const StudentList pupils = kids(n);
+            QList<DutyRow> rows;
+            int per_run = 0;
+            for (int d = 0, count = 1 + below(6); d < count; ++d) {
+                rows.append(duty(QStringLiteral("Dienst %1").arg(d), 1 + below(3)));
+                per_run += rows.last().target;
+            }
+            RotationState state;
+            QList<int> total(n, 0);
+            std::vector<bool> away(size_t(n), false);
+            const int absent_runs = 30 + below(60);
+            for (int run = 0; run < absent_runs + 60; ++run) {
+                QSet<int> absent;
+                for (int p = 0; p < n; ++p) {
+                    // Spells of a few days; nobody away in the last 60 runs.
+                    away[size_t(p)] = run < absent_runs && (away[size_t(p)] ? below(10) < 6 : below(10) == 0);
+                    if (away[size_t(p)])
+                        absent.insert(p);
+                }
+                if (below(6) == 0) {
+                    // Now and then through the file (which waits for the disk).
+                    if (below(30) == 0) {
+                        QVERIFY(save_rotation_state(state));
+                        state = load_rotation_state();
+                    } else {
+                        state = rotation_from_json(ordered_json::parse(dump_json(rotation_to_json(state), 2)));
+                    }
+                    cleanup_rotation_state(state, ClassMap{{cls, pupils}});
+                }
+                const QList<int> before = total;
+                const Picks result = assign_duties(&state, cls, pupils, rows, random_shuffle, absent);
+                QSet<int> served;
+                for (qsizetype row = 0; row < rows.size(); ++row) {
+                    for (const int p : *result[size_t(row)]) {
+                        QVERIFY2(!absent.contains(p), "an absent pupil got a duty");
+                        QVERIFY2(!served.contains(p), "a pupil got two duties in one run");
+                        served.insert(p);
+                        ++total[p];
+                    }
+                }
+                for (const int q : served) {
+                    for (int p = 0; p < n; ++p) {
+                        if (absent.contains(p) || served.contains(p))
+                            continue;
+                        QVERIFY2(before[q] <= before[p],
+                                 qPrintable(QStringLiteral("run %1: a pupil with %2 duties got one, one with %3 there "
+                                                           "went without")
+                                                .arg(run)
+                                                .arg(before[q])
+                                                .arg(before[p])));
+                    }
+                }
+                for (qsizetype row = 0; row < rows.size(); ++row) {
+                    const qsizetype got = result[size_t(row)]->size();
+                    places += rows[row].target;
+                    filled += int(got);
+                    if (got == rows[row].target)
+                        continue;
+                    const DutyQueue queue = *state.find(cls)->find(rows[row].name);
+                    const bool nobody_free = std::all_of(queue.cbegin(), queue.cend(), [&](int p) {
+                        return served.contains(p) || absent.contains(p);
+                    });
+                    const bool two_cycles = QSet<int>(queue.cbegin(), queue.cend()).size() < queue.size();
+                    QVERIFY2(nobody_free || two_cycles,
+                             qPrintable(QStringLiteral("run %1: a place stayed empty while its queue had a pupil "
+                                                       "who was there and free")
+                                            .arg(run)));
+                }
+            }
+            if (per_run * 2 > n)
+                continue;
+            const auto [fewest, most] = std::minmax_element(total.cbegin(), total.cend());
+            QVERIFY2(*most - *fewest <= 1, qPrintable(QStringLiteral("%1 pupils, %2 places: %3 and %4 duties")
+                                                          .arg(n)
+                                                          .arg(per_run)
+                                                          .arg(*fewest)
+                                                          .arg(*most)));
+            ++caught_up;
+        }
+        QVERIFY2(filled > places * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(filled).arg(places)));
+        QVERIFY2(caught_up > 30, qPrintable(QString::number(caught_up)));
+    }
+
     // 27 pupils, five duties for two each, a run a week with the program
     // closed in between: after three weeks every pupil has had a duty, and
     // three have had a second one.

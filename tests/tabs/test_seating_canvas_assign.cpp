@@ -1,3 +1,4 @@
+#include "logic/absence_store.h"
 #include "scripted_dialogs.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/seat_rules_box.h"
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -318,6 +321,126 @@ private slots:
         same.dialog.chk_new_neighbours->setChecked(false);
         SeatingCanvasDialog later(QStringLiteral("7b"), two, [](const Student &s) { return s.firstname(); });
         QVERIFY(!later.chk_new_neighbours->isChecked());
+    }
+
+    // With pupils absent today "Zufällig zuweisen" asks once: Ja seats
+    // everybody, Nein leaves them out, Abbrechen draws nothing. An absent
+    // pupil with a fixed seat keeps it either way. The editor's entry
+    // "Abwesend …" marks them, and its info line counts them.
+    void absent_pupils_and_the_question_data()
+    {
+        QTest::addColumn<QStringList>("absent"); // first names; Ben has the fixed seat
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("drawn"); // sorted; empty: nothing drawn
+        const QString two = QStringLiteral("2 Kinder sind heute abwesend (Ben, Dora). Sollen sie trotzdem einen Platz "
+                                           "bekommen?");
+        QTest::newRow("two, Ja") << QStringList{"Ben", "Dora"} << int(QMessageBox::Yes) << two
+                                 << QStringList{"Anna", "Cem", "Dora", "Emil"};
+        QTest::newRow("two, Nein") << QStringList{"Ben", "Dora"} << int(QMessageBox::No) << two
+                                   << QStringList{"Anna", "Cem", "Emil"};
+        QTest::newRow("two, Abbrechen") << QStringList{"Ben", "Dora"} << int(QMessageBox::Cancel) << two
+                                        << QStringList{};
+        QTest::newRow("one, Nein") << QStringList{"Emil"} << int(QMessageBox::No)
+                                   << QStringLiteral("1 Kind ist heute abwesend (Emil). Soll es trotzdem einen "
+                                                     "Platz bekommen?")
+                                   << QStringList{"Anna", "Cem", "Dora"};
+        QTest::newRow("the fixed one only, Nein")
+            << QStringList{"Ben"} << int(QMessageBox::No)
+            << QStringLiteral("1 Kind ist heute abwesend (Ben). Soll es trotzdem einen Platz bekommen?")
+            << QStringList{"Anna", "Cem", "Dora", "Emil"};
+    }
+    void absent_pupils_and_the_question()
+    {
+        QFETCH(QStringList, absent);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QStringList, drawn);
+        TempBase base;
+        AbsenceStore::instance().forget_cache();
+        const StudentList klass = pupils({"Anna", "Ben", "Cem", "Dora", "Emil"});
+        Editor editor(klass);
+        SeatingCanvasDialog &d = editor.dialog;
+        editor.twin(QStringLiteral("Ben"));
+        editor.twin();
+        editor.twin();
+        QCOMPARE(d.act_absent->text(), QStringLiteral("Abwesend …"));
+        QVERIFY(d.more_menu->actions().contains(d.act_absent));
+        StudentList marked;
+        for (const Student &pupil : klass) {
+            if (absent.contains(pupil.firstname()))
+                marked.append(pupil);
+        }
+        d.absence_dialog_runner = [&](QWidget *parent, const QString &class_name, const StudentList &students,
+                                      const StudentList &before, const ClassMap &) {
+            [&] {
+                QCOMPARE(parent, &d);
+                QCOMPARE(class_name, QStringLiteral("7b"));
+                QCOMPARE(students, klass);
+                QVERIFY(before.isEmpty());
+            }();
+            return std::optional<StudentList>(marked);
+        };
+        d.act_absent->trigger();
+        QCOMPARE(d.info_label->text(), QStringLiteral("Klasse: 7b – 5 Schüler:innen (%1 abwesend)").arg(absent.size()));
+
+        editor.scripted.queue_button(QMessageBox::StandardButton(answer));
+        d.btn_assign->click();
+        QCOMPARE(editor.scripted.described(), QStringList{QStringLiteral("question|Heute abwesend|") + question});
+        const dialogs::Message &asked = editor.scripted.messages.first();
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(asked.default_button, QMessageBox::No);
+        QCOMPARE(asked.parent, &d);
+        editor.clock.advance_to(5000);
+        QStringList seated;
+        for (const DeskItem *desk : d.desk_items()) {
+            for (const Seat &seat : desk->seats()) {
+                if (!seat.assigned_name.isEmpty())
+                    seated << seat.assigned_name;
+            }
+        }
+        seated.sort();
+        QCOMPARE(seated, drawn);
+        QCOMPARE(editor.draws, drawn.isEmpty() ? 0 : 1);
+        QCOMPARE(d.desk_items().last()->seats()[0].fixed_name, QStringLiteral("Ben"));
+        // Everybody seated who takes part: no report.
+        QCOMPARE(editor.scripted.messages.size(), 1);
+        CHECK_SCRIPT(editor.scripted);
+
+        // Back: no question.
+        QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("7b"), {}));
+        QCOMPARE(d.info_label->text(), QStringLiteral("Klasse: 7b – 5 Schüler:innen"));
+        d.btn_assign->click();
+        editor.clock.advance_to(10000);
+        QCOMPARE(editor.scripted.messages.size(), 1);
+        QCOMPARE(editor.drawn_names(), 4);
+    }
+
+    // All absent and left out: nobody to seat, said as such; without desks
+    // the usual refusal comes without a question.
+    void everybody_absent()
+    {
+        TempBase base;
+        AbsenceStore::instance().forget_cache();
+        const StudentList klass = pupils({"Anna", "Ben"});
+        Editor editor(klass);
+        QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("7b"), klass));
+        editor.dialog.btn_assign->click();
+        QCOMPARE(editor.scripted.described(),
+                 QStringList{QStringLiteral("warning|Keine Tische|Es sind noch keine Tische angelegt.\n"
+                                            "Bitte zuerst Tische hinzufügen.")});
+        editor.twin();
+        const int draws = editor.draws;
+        editor.scripted.queue_button(QMessageBox::No);
+        editor.dialog.btn_assign->click();
+        QCOMPARE(editor.scripted.described().mid(1),
+                 (QStringList{QStringLiteral("question|Heute abwesend|2 Kinder sind heute abwesend (Anna, Ben). "
+                                             "Sollen sie trotzdem einen Platz bekommen?"),
+                              QStringLiteral("information|Keine freien Schüler|Alle Kinder dieser Klasse sind heute "
+                                             "als abwesend markiert.")}));
+        QCOMPARE(editor.draws, draws);
+        QVERIFY(!editor.dialog._assign_in_progress);
+        CHECK_SCRIPT(editor.scripted);
     }
 
     void refusals_data()

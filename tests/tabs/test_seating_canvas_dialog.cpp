@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(d.btn_more->menu(), d.more_menu);
         QCOMPARE(action_texts(d.more_menu->actions()),
                  (QStringList{"Ausgewählte Tische löschen", "Alle Tische entfernen", "Sitzplan speichern…",
-                              "Sitzplan laden…", "Sitzplan als PDF speichern…", "", "Rückgängig", "Wiederholen"}));
+                              "Sitzplan laden…", "Sitzplan als PDF speichern…", "", "Abwesend …", "", "Rückgängig",
+                              "Wiederholen"}));
         QVERIFY(d.btn_assign->isEnabled());
         for (QAction *action : d.more_menu->actions().mid(0, 5))
             QVERIFY(action->isEnabled());

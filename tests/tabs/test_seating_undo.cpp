@@ -233,8 +233,7 @@ private slots:
         QCOMPARE(d.undo_stack->count(), 0);
 
         const QList<DeskItem *> order = d.desk_items();
-        // The removed desk is deleted; only its id is kept.
-        const int removed_id = order[1]->id;
+        const int removed_id = order[1]->id;   // the item itself is gone after removing
         d.remove_desk(removed_id);
         QCOMPARE(d.desk_items().size(), 2);
         d.undo();

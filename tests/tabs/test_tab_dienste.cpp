@@ -1,3 +1,4 @@
+#include "logic/absence_store.h"
 #include "logic/file_manager.h"
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
@@ -927,6 +928,71 @@ private slots:
         QVERIFY(!all.contains(QStringLiteral("Schule:")));
         QVERIFY(!all.contains(QStringLiteral("Anna")));
         QCOMPARE(all.count(QStringLiteral("Tafeldienst")), 1);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Two pupils absent: they get no duty and stay first in line, so after a
+    // restart, back, they are served first; the label counts them, the line
+    // under the table and the PDF name them; with everybody absent there is
+    // no run.
+    void absent_pupils_get_no_duty()
+    {
+        TempBase base;
+        ScriptedDialogs dialogs;
+        AbsenceStore::instance().forget_cache();
+        const StudentList klass = pupils_named({"Anna", "Ben", "Cem", "Dora", "Emil"});
+        save(QStringLiteral("7b"), klass);
+        write_duties({{"Tafeldienst", true, 2}, {"Blumendienst", true, 1}});
+        const auto answer = [](const StudentList &absent) {
+            return [absent](QWidget *, const QString &, const StudentList &, const StudentList &, const ClassMap &) {
+                return std::optional<StudentList>(absent);
+            };
+        };
+        const auto in_order = [](QList<int> &positions) { std::sort(positions.begin(), positions.end()); };
+        {
+            TabDienste tab;
+            tab.shuffle = in_order;
+            QVERIFY(tab.absent_label->isHidden());
+            tab.absence_dialog_runner = answer({klass.at(3), klass.at(1)});
+            tab.btn_absent->click();
+            QCOMPARE(tab.info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (2 abwesend)"));
+            QVERIFY(!tab.absent_label->isHidden());
+            QCOMPARE(tab.absent_label->text(), QStringLiteral("Abwesend: Ben, Dora"));
+            tab.btn_zuweisen->click();
+            QCOMPARE(column(tab, 3), (QStringList{"Anna und Cem", "Emil"}));
+            QCOMPARE(file_queues(), QByteArray(R"({"7b":{"Tafeldienst":[1,3,4],"Blumendienst":[0,1,2,3]}})"));
+
+            const QString path = base.path() + QStringLiteral("/plan.pdf");
+            dialogs.queue_save_file(path);
+            tab.btn_export_pdf->click();
+            const auto lines = pdf_lines(path);
+            QVERIFY2(lines, "pdftotext failed");
+            const qsizetype absent = find_line(*lines, QStringLiteral("Abwesend: Ben, Dora"));
+            QVERIFY2(absent > find_line(*lines, QStringLiteral("Blumendienst Emil")), qPrintable(lines->join(u'\n')));
+
+            // Everybody away: nothing is handed out, nothing changes.
+            QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("7b"), klass));
+            QCOMPARE(tab.absent_label->text(), QStringLiteral("Abwesend: Anna, Ben, Cem, Dora, Emil"));
+            tab.btn_zuweisen->click();
+            QCOMPARE(dialogs.described().last(),
+                     QStringLiteral("warning|Keine Schüler:innen|Alle Schüler:innen dieser Klasse sind heute als "
+                                    "abwesend markiert."));
+            QCOMPARE(column(tab, 3), (QStringList{"Anna und Cem", "Emil"}));
+            QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("7b"), {klass.at(1), klass.at(3)}));
+        }
+
+        // A restart the same day keeps the marks; back, Ben and Dora come first.
+        AbsenceStore::instance().forget_cache();
+        TabDienste tab;
+        tab.shuffle = in_order;
+        QCOMPARE(tab.info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (2 abwesend)"));
+        tab.absence_dialog_runner = answer({});
+        tab.btn_absent->click();
+        QCOMPARE(tab.info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5"));
+        QVERIFY(tab.absent_label->isHidden());
+        tab.btn_zuweisen->click();
+        QCOMPARE(column(tab, 3), (QStringList{"Ben und Dora", "Anna"}));
+        QCOMPARE(dialogs.messages.size(), 2);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
 

@@ -1,6 +1,8 @@
+#include "logic/absence_store.h"
 #include "logic/file_manager.h"
 #include "logic/random_source.h"
 #include "logic/settings_manager.h"
+#include "pdf_text.h"
 #include "scripted_dialogs.h"
 #include "tabs/random/draw_animation_dialog.h"
 #include "tabs/random/draw_pool.h"
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <QtTest>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 Student pupil(const char *first, const char *last, const char *gender)
@@ -46,6 +49,7 @@ struct Harness
 {
     explicit Harness(const QList<std::pair<QString, StudentList>> &saved)
     {
+        AbsenceStore::instance().forget_cache();
         for (const auto &[name, students] : saved) {
             QString error;
             if (!save_class(name, students, &error))
@@ -62,6 +66,19 @@ struct Harness
                 qFatal("participant dialog opened unexpectedly");
             return on_dialog(dialog);
         };
+        tab->absence_dialog_runner = [this](QWidget *, const QString &, const StudentList &, const StudentList &,
+                                            const ClassMap &) {
+            if (!next_absent)
+                qFatal("absence dialog opened unexpectedly");
+            return std::exchange(next_absent, std::nullopt);
+        };
+    }
+
+    // Marks the pupils absent through the class row's button.
+    void mark_absent(const StudentList &absent)
+    {
+        next_absent = absent;
+        tab->btn_absent->click();
     }
 
     QStringList history() const
@@ -83,6 +100,7 @@ struct Harness
     QList<Reveal> reveals;
     QQueue<QString> actions;
     std::function<int(ParticipantDialog &)> on_dialog;
+    std::optional<StudentList> next_absent; // the absence dialog's next answer
 };
 
 void tick(ParticipantDialog &dialog, const QString &name)
@@ -550,7 +568,8 @@ private slots:
         }
         h.tab->btn_draw->click();
         h.tab->btn_participants->click();
-        QCOMPARE(dialogs.described(), (QStringList{expected, expected}));
+        h.tab->btn_absent->click();
+        QCOMPARE(dialogs.described(), (QStringList{expected, expected, expected}));
         QVERIFY(h.reveals.isEmpty());
         QCOMPARE(h.tab->counter_label->text(), QStringLiteral("Heute gezogen: 0 Kinder"));
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
@@ -724,7 +743,201 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
     }
+    // Two pupils absent: the label counts them beside the chosen
+    // participants, they are never drawn and never flicker by, with the
+    // participants and the gender filter on top; when nobody is left the
+    // usual refusals apply.
+    void absent_pupils_are_never_drawn()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA, EMIL}}});
+        QCOMPARE(h.tab->btn_absent->text(), QStringLiteral("Abwesend …"));
+        h.mark_absent({DORA, BEN});
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (2 abwesend)"));
+        const QStringList present{QStringLiteral("Anna"), QStringLiteral("Cem"), QStringLiteral("Emil")};
+        h.draws(150);
+        const QStringList drawn = h.history();
+        QCOMPARE(QSet<QString>(drawn.cbegin(), drawn.cend()), QSet<QString>(present.cbegin(), present.cend()));
+        for (const Reveal &reveal : h.reveals)
+            QCOMPARE(reveal.candidates, present);
+
+        // Participants Ben, Cem and Dora: only Cem is there.
+        h.on_dialog = [](ParticipantDialog &dialog) {
+            dialog.select_none();
+            for (const char *name : {"Ben", "Cem", "Dora"})
+                tick(dialog, QString::fromUtf8(name));
+            return int(QDialog::Accepted);
+        };
+        h.tab->btn_participants->click();
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (3 ausgewählt, 2 abwesend)"));
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.draws(5);
+        QCOMPARE(h.history(), QStringList(5, QStringLiteral("Cem")));
+        QCOMPARE(h.reveals.last().candidates, QStringList{QStringLiteral("Cem")});
+        // The only girl among them is absent.
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Nur Mädchen"));
+        h.tab->draw_student();
+        QCOMPARE(dialogs.described().last(), FILTER_REFUSED);
+        h.tab->gender_filter->setCurrentText(QStringLiteral("Alle"));
+
+        // Cem absent as well (marked on another tab): nobody is left.
+        QVERIFY(AbsenceStore::instance().set_absent(QStringLiteral("7b"), {BEN, CEM, DORA}));
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 5 (3 ausgewählt, 3 abwesend)"));
+        const qsizetype draws_so_far = h.history().size();
+        h.tab->draw_student();
+        QCOMPARE(dialogs.described().last(),
+                 QStringLiteral("information|Keine passenden Schüler|Mit der aktuellen Auswahl sind keine Schüler "
+                                "verfügbar."));
+        QCOMPARE(h.history().size(), draws_so_far);
+        QCOMPARE(dialogs.messages.size(), 3); // "Teilnehmer gesetzt" and the two refusals
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Without repetition an absent pupil is skipped, not dropped: back, he
+    // is still due in the running cycle. A cycle the present pupils have
+    // finished starts anew, and he stays due in it.
+    void absent_pupil_stays_due_in_the_cycle()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA}}});
+        h.tab->checkbox_no_repeat->setChecked(true);
+        h.mark_absent({BEN});
+        h.draws(3);
+        const QStringList first_cycle = h.history();
+        QCOMPARE(QSet<QString>(first_cycle.cbegin(), first_cycle.cend()),
+                 (QSet<QString>{QStringLiteral("Anna"), QStringLiteral("Cem"), QStringLiteral("Dora")}));
+        QCOMPARE(h.tab->remaining_students, StudentList{BEN});
+        // Still away: the others begin the next cycle, Ben due in it.
+        h.draws(1);
+        QCOMPARE(h.reveals.last().candidates,
+                 (QStringList{QStringLiteral("Anna"), QStringLiteral("Cem"), QStringLiteral("Dora")}));
+        QVERIFY(h.tab->remaining_students.contains(BEN));
+        QCOMPARE(h.tab->remaining_students.size(), 3);
+
+        h.mark_absent({});
+        QCOMPARE(h.tab->info_label->text(), QStringLiteral("Schüler in dieser Klasse: 4"));
+        QStringList due;
+        for (const Student &student : h.tab->remaining_students)
+            due << student.firstname();
+        h.draws(3);
+        const QStringList rest_of_cycle = h.history().mid(4);
+        QCOMPARE(QSet<QString>(rest_of_cycle.cbegin(), rest_of_cycle.cend()), QSet<QString>(due.cbegin(), due.cend()));
+        QVERIFY(rest_of_cycle.contains(QStringLiteral("Ben")));
+        QVERIFY(h.tab->remaining_students.isEmpty());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // "Letzte Ziehung zurücknehmen": the last entry goes, the pupil is due
+    // again in the running cycle, the counter goes down by one; one level,
+    // and only while there is a history.
+    void take_back_last_draw_data()
+    {
+        QTest::addColumn<bool>("no_repeat");
+        QTest::addColumn<int>("draws"); // before taking back, in a class of three
+        QTest::newRow("middle of a cycle") << true << 2;
+        QTest::newRow("last of a cycle") << true << 3;
+        QTest::newRow("first of a new cycle") << true << 4;
+        QTest::newRow("the only draw") << true << 1;
+        QTest::newRow("with repetition") << false << 2;
+    }
+    void take_back_last_draw()
+    {
+        QFETCH(bool, no_repeat);
+        QFETCH(int, draws);
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM}}});
+        QCOMPARE(h.tab->btn_take_back->text(), QStringLiteral("Letzte Ziehung zurücknehmen"));
+        QVERIFY(!h.tab->btn_take_back->isEnabled());
+        h.tab->checkbox_no_repeat->setChecked(no_repeat);
+        h.draws(draws - 1);
+        const StudentList cycle_before = h.tab->remaining_students;
+        const QStringList history_before = h.history();
+        const QString label_before = h.tab->last_label->text();
+        const QString counter_before = h.tab->counter_label->text();
+        h.draws(1);
+        QVERIFY(h.tab->btn_take_back->isEnabled());
+        const QString taken_back = h.history().last();
+
+        h.tab->btn_take_back->click();
+        QCOMPARE(h.history(), history_before);
+        QCOMPARE(h.tab->last_label->text(), label_before);
+        QCOMPARE(h.tab->counter_label->text(), counter_before);
+        QCOMPARE(h.tab->draw_count, draws - 1);
+        QVERIFY(!h.tab->btn_take_back->isEnabled()); // one level
+        if (no_repeat && !cycle_before.isEmpty()) {
+            QCOMPARE(h.tab->remaining_students, cycle_before);
+        } else if (no_repeat) {
+            // That draw had begun the cycle: it is whole again.
+            QCOMPARE(h.tab->remaining_students, (StudentList{ANNA, BEN, CEM}));
+        } else {
+            QVERIFY(h.tab->remaining_students.isEmpty());
+        }
+        // The pupil taken back is offered in the next draw.
+        h.draws(1);
+        QVERIFY(h.reveals.last().candidates.contains(taken_back));
+        if (draws == 3)
+            QCOMPARE(h.history().last(), taken_back);
+        QVERIFY(h.tab->btn_take_back->isEnabled());
+
+        // Gone with the history.
+        dialogs.queue_button(QMessageBox::Yes);
+        h.tab->btn_clear->click();
+        QVERIFY(!h.tab->btn_take_back->isEnabled());
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
+
+    // Both exports name everybody left out of a draw of the history as
+    // absent, in class order; the text report after the mode, the PDF
+    // below the table.
+    void exports_name_the_absent()
+    {
+        ScriptedDialogs dialogs;
+        Harness h({{QStringLiteral("7b"), {ANNA, BEN, CEM, DORA, EMIL}}});
+        h.mark_absent({DORA});
+        h.draws(1);
+        h.mark_absent({});
+        h.draws(1);
+        h.mark_absent({BEN});
+        h.draws(1);
+        const QStringList drawn = h.history();
+        const QString report = QStringLiteral("Zufallsauswahl – Tafelmond\nKlasse: 7b\nGeschlechtsfilter: Alle\n"
+                                              "Modus: mit Wiederholung\n%1\nVerlauf:\n1. %2\n2. %3");
+
+        const QString text_path = h.base.path() + QStringLiteral("/verlauf.txt");
+        dialogs.queue_save_file(text_path);
+        h.tab->export_history_text();
+        QCOMPARE(read_bytes(text_path),
+                 (report.arg(QStringLiteral("Abwesend: Ben, Dora\n"), drawn[0], drawn[1]) + "\n3. " + drawn[2])
+                     .toUtf8());
+
+        const QString pdf_path = h.base.path() + QStringLiteral("/verlauf.pdf");
+        dialogs.queue_save_file(pdf_path);
+        h.tab->export_history_pdf();
+        const auto pages = pdf_pages(pdf_path);
+        QVERIFY2(pages && pages->size() == 1, "pdftotext failed");
+        const QStringList &lines = pages->first();
+        const qsizetype absent = lines.indexOf(QStringLiteral("Abwesend: Ben, Dora"));
+        QVERIFY2(absent > 0, qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.at(absent - 1).endsWith(drawn[2]), qPrintable(lines.join(u'\n')));
+
+        // The draw Ben missed taken back, only Dora was left out.
+        h.tab->take_back_last_draw();
+        dialogs.queue_save_file(text_path);
+        h.tab->export_history_text();
+        QCOMPARE(read_bytes(text_path), report.arg(QStringLiteral("Abwesend: Dora\n"), drawn[0], drawn[1]).toUtf8());
+        // Nobody absent at any draw: no such line.
+        dialogs.queue_button(QMessageBox::Yes);
+        h.tab->clear_history();
+        h.mark_absent({});
+        h.draws(2);
+        dialogs.queue_save_file(text_path);
+        h.tab->export_history_text();
+        QCOMPARE(read_bytes(text_path), report.arg(QString(), h.history()[0], h.history()[1]).toUtf8());
+        QCOMPARE(dialogs.messages.size(), 5);
+        QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    }
 };
+
 
 QTEST_MAIN(TestTabRandom)
 #include "test_tab_random.moc"

@@ -15,7 +15,8 @@ void add_to_duty_plan(DutyPlan &plan, const QString &name, const QString &text)
     plan.emplace_back(name, text);
 }
 
-QString build_duty_plan_html(const std::optional<QString> &class_name, const DutyPlan &plan)
+QString build_duty_plan_html(const std::optional<QString> &class_name, const DutyPlan &plan,
+                             const QString &absent_text)
 {
     QStringList subtitle_lines;
     if (class_name && !class_name->isEmpty())
@@ -32,5 +33,7 @@ QString build_duty_plan_html(const std::optional<QString> &class_name, const Dut
                     .arg(name.toHtmlEscaped(), text.isEmpty() ? QStringLiteral("-") : text.toHtmlEscaped());
     }
     body += QStringLiteral("</tbody>\n</table>");
+    if (!absent_text.isEmpty())
+        body += QStringLiteral("\n<p>") + absent_text.toHtmlEscaped() + QStringLiteral("</p>");
     return build_pdf_html(QStringLiteral("Dienstplan – Tafelmond"), subtitle_lines, body);
 }

@@ -14,5 +14,7 @@ using DutyPlan = std::vector<std::pair<QString, QString>>;
 void add_to_duty_plan(DutyPlan &plan, const QString &name, const QString &text);
 
 // The complete PDF page: a two-column table under the class, teacher and
-// school lines; "-" for a duty without pupils. All names are escaped.
-QString build_duty_plan_html(const std::optional<QString> &class_name, const DutyPlan &plan);
+// school lines; "-" for a duty without pupils; `absent_text` ("Abwesend: …")
+// below the table when it is not empty. All names are escaped.
+QString build_duty_plan_html(const std::optional<QString> &class_name, const DutyPlan &plan,
+                             const QString &absent_text = QString());

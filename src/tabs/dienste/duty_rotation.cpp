@@ -381,19 +381,22 @@ class RunRound
 {
 public:
     RunRound(QList<int> &round, int n, const QSet<int> &skip)
-        : round_(round), free_(size_t(n), true), available_(size_t(n), true)
+        : round_(round), free_(size_t(n), true)
     {
         if (round_.size() != n)
             round_ = QList<int>(n, 0);
         for (const int position : skip) {
             if (position >= 0 && position < n)
-                free_[size_t(position)] = available_[size_t(position)] = false;
+                free_[size_t(position)] = false;
         }
         find_fewest();
     }
 
     bool is_free(int position) const { return position >= 0 && position < n() && free_[size_t(position)]; }
-    // Free, and no more duties in this round than any pupil here today.
+    // Free, and no more duties in this round than any pupil still free
+    // today. A pupil back from an absence is behind and comes first; once
+    // he has had today's duty, the others go on by their own counts, so his
+    // return leaves no place empty.
     bool may_take(int position) const { return is_free(position) && round_[position] == fewest_; }
     bool anyone_may_take() const { return may_take_count_ > 0; }
 
@@ -401,11 +404,10 @@ public:
     void take(int position)
     {
         free_[size_t(position)] = false;
-        --may_take_count_;
         ++round_[position];
-        if (--at_fewest_ == 0) {
-            // Everybody here has had a duty in this round; once the absent
-            // have too, the next round begins.
+        if (--may_take_count_ == 0) {
+            // Everybody at the lowest count here has had a duty; once the
+            // absent have too, the next round begins.
             level_round(round_);
             find_fewest();
         }
@@ -418,25 +420,20 @@ private:
     {
         fewest_ = std::numeric_limits<int>::max();
         for (int p = 0; p < n(); ++p) {
-            if (available_[size_t(p)])
+            if (free_[size_t(p)])
                 fewest_ = std::min(fewest_, round_[p]);
         }
-        at_fewest_ = may_take_count_ = 0;
+        may_take_count_ = 0;
         for (int p = 0; p < n(); ++p) {
-            if (available_[size_t(p)] && round_[p] == fewest_) {
-                ++at_fewest_;
-                if (free_[size_t(p)])
-                    ++may_take_count_;
-            }
+            if (free_[size_t(p)] && round_[p] == fewest_)
+                ++may_take_count_;
         }
     }
 
     QList<int> &round_;
-    std::vector<bool> free_;      // neither absent nor given a duty today
-    std::vector<bool> available_; // not absent
-    int fewest_ = 0;              // fewest duties in the round among the present
-    int at_fewest_ = 0;           // present pupils with that many
-    int may_take_count_ = 0;      // of them still free today
+    std::vector<bool> free_; // neither absent nor given a duty today
+    int fewest_ = 0;         // fewest duties in the round among those free
+    int may_take_count_ = 0; // free pupils with that many
 };
 
 // Whether the queue already holds the next cycle after the rest of the

@@ -141,8 +141,10 @@ struct DutyRow
 // With `state` null (rotation not remembered) every duty draws from a fresh
 // shuffle and nothing is kept. Otherwise each place goes to the first pupil
 // in the duty's queue who is still free and has had the fewest duties in the
-// current round of those present, so nobody gets a second duty in a round
-// while someone has had none, and each duty goes round its own queue. Drawn
+// current round of those still free, so nobody gets a second duty in a round
+// while someone present has had none, and each duty goes round its own
+// queue. An absent pupil falls behind only by the turns he misses and, back,
+// comes before everybody who has had more. Drawn
 // pupils leave the queue; passed-over ones keep their place. When the
 // queue's free pupils have all had a duty in this round already, the duty's
 // next cycle is opened early and the place goes to the first pupil in it who

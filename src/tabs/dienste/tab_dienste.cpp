@@ -1,5 +1,6 @@
 #include "tabs/dienste/tab_dienste.h"
 
+#include "logic/absence_store.h"
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
 #include "logic/settings_manager.h"
@@ -156,6 +157,10 @@ void TabDienste::_build_ui()
     tbl_dienste->horizontalHeader()->setSectionResizeMode(COL_PUPILS, QHeaderView::Stretch);
     main_layout->addWidget(tbl_dienste, 1);
     _init_dienste_tabelle();
+    absent_label = make_styled_label(QString(), QStringLiteral("color: #555;"), this);
+    absent_label->setWordWrap(true);
+    absent_label->hide();
+    main_layout->addWidget(absent_label);
 
     btn_zuweisen = new QPushButton(QStringLiteral("Dienste zufällig zuweisen"), this);
     btn_bereinigen = new QPushButton(QStringLiteral("Dienste bereinigen"), this);
@@ -240,6 +245,32 @@ void TabDienste::reset_tool_state()
 {
     _leeren();
     _show_last_run();
+    _refresh_absent_label();
+}
+
+void TabDienste::absences_changed()
+{
+    // The assignments shown stay until the next run.
+    _refresh_absent_label();
+}
+
+QString TabDienste::_absent_text() const
+{
+    const StudentList absent = absent_today();
+    if (absent.isEmpty())
+        return QString();
+    const StudentNameFormatter format(current_class, &classes);
+    QStringList names;
+    for (const Student &student : absent)
+        names.append(format(student));
+    return absent_line(names);
+}
+
+void TabDienste::_refresh_absent_label()
+{
+    const QString text = _absent_text();
+    absent_label->setText(text);
+    absent_label->setVisible(!text.isEmpty());
 }
 
 void TabDienste::after_classes_loaded()
@@ -411,8 +442,20 @@ void TabDienste::_zuweisen()
                          QStringLiteral("In dieser Klasse sind keine Schüler:innen gespeichert."));
         return;
     }
+    // Absent pupils get no duty today and keep their places in the queues.
+    const StudentList absent = absent_today();
+    QSet<int> skip;
+    for (int position = 0; position < students.size(); ++position) {
+        if (absent.contains(students.at(position)))
+            skip.insert(position);
+    }
+    if (skip.size() == students.size()) {
+        dialogs::warning(this, QStringLiteral("Keine Schüler:innen"),
+                         QStringLiteral("Alle Schüler:innen dieser Klasse sind heute als abwesend markiert."));
+        return;
+    }
     const std::vector<std::optional<QList<int>>> picks = assign_duties(
-        remember_rotation ? &rotation_state : nullptr, *current_class, students, _read_duty_rows(), shuffle);
+        remember_rotation ? &rotation_state : nullptr, *current_class, students, _read_duty_rows(), shuffle, skip);
     // The class's first names are counted once for every pupil picked.
     const StudentNameFormatter format(current_class, &classes);
     for (int row = 0; row < int(picks.size()); ++row) {
@@ -570,7 +613,7 @@ DutyPlan TabDienste::get_current_dienstplan() const
 
 QString TabDienste::_generate_pdf_html(const DutyPlan &dienstplan) const
 {
-    return build_duty_plan_html(current_class, dienstplan);
+    return build_duty_plan_html(current_class, dienstplan, _absent_text());
 }
 
 void TabDienste::export_pdf()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -41,6 +42,8 @@ public:
     Shuffle shuffle = random_shuffle;
 
     QTableWidget *tbl_dienste = nullptr;
+    // "Abwesend: …" below the table while anyone is absent today.
+    QLabel *absent_label = nullptr;
     QPushButton *btn_zuweisen = nullptr;
     QPushButton *btn_bereinigen = nullptr;
     QPushButton *btn_export_pdf = nullptr;
@@ -58,6 +61,7 @@ public slots:
 protected:
     void reset_tool_state() override;
     void after_classes_loaded() override;
+    void absences_changed() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,6 +87,9 @@ private:
     void _leeren();
     // The current class's last run, remembered with the rotation.
     void _show_last_run();
+    // The absent line of the table and the PDF; empty when nobody is absent.
+    QString _absent_text() const;
+    void _refresh_absent_label();
     void _bereinigen();
     void _on_rotation_checkbox_changed(int state);
     void _load_rotation_state_from_file();

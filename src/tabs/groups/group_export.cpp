@@ -1,5 +1,6 @@
 #include "tabs/groups/group_export.h"
 
+#include "logic/absence_store.h"
 #include "logic/pdf_layout.h"
 
 QString group_mode_text(const GroupRequest &request)
@@ -33,4 +34,24 @@ QString build_groups_pdf_html(const QString &class_name, const QString &mode_tex
     subtitle_lines << teacher_school_subtitle_lines();
     return build_pdf_html(QStringLiteral("Gruppen – Tafelmond"), subtitle_lines,
                           build_groups_body_html(groups, absent_text));
+}
+
+QString built_groups_pdf_html(const QString &class_name, const BuiltGroups &built,
+                              const std::function<QString(const Student &)> &display_name)
+{
+    QList<NamedGroup> groups;
+    groups.reserve(built.groups.size());
+    for (qsizetype i = 0; i < built.groups.size(); ++i) {
+        NamedGroup group;
+        group.header = group_header(built.group_names, int(i + 1));
+        for (const Student &member : built.groups.at(i))
+            group.members.append(display_name(member));
+        groups.append(group);
+    }
+    QStringList absent_names;
+    for (const Student &student : built.absent)
+        absent_names.append(display_name(student));
+    return build_groups_pdf_html(class_name, group_mode_text(built.request), groups,
+                                 rules_summary(built.rules, built.broken_rules, built.mixing_missed),
+                                 absent_line(absent_names));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "tabs/groups/group_builder.h"
+#include "tabs/groups/groups_with_rules.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The groups as a PDF page; no widgets here, the tab formats the names and
 // reads its choosers at export time and passes the texts in.
@@ -36,3 +38,21 @@ QString build_groups_body_html(const QList<NamedGroup> &groups, const QString &a
 // pupils. All data is escaped.
 QString build_groups_pdf_html(const QString &class_name, const QString &mode_text, const QList<NamedGroup> &groups,
                               const QString &rules_text = QString(), const QString &absent_text = QString());
+
+// One division as the tab built it, with everything its PDF page needs
+// except the display names, which are taken when the page is made.
+struct BuiltGroups
+{
+    GroupList groups;
+    GroupRequest request;
+    QStringList group_names; // the names field, parsed, as it stands now
+    GroupRuleChoice rules;   // the rules used
+    int broken_rules = 0;
+    bool mixing_missed = false;
+    StudentList absent; // absent when the groups were built, class order
+};
+
+// The groups PDF page of `built` for `class_name`, every pupil named by
+// `display_name`.
+QString built_groups_pdf_html(const QString &class_name, const BuiltGroups &built,
+                              const std::function<QString(const Student &)> &display_name);

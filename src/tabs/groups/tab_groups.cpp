@@ -6,7 +6,6 @@
 #include "logic/pupil_names.h"
 #include "logic/random_source.h"
 #include "tabs/groups/group_export.h"
-#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
@@ -153,18 +152,17 @@ TabGroups::TabGroups(const QList<ClassRecord> &saved_classes, QWidget *parent)
     groups_list = new QListWidget(this);
     main_layout->addWidget(groups_list, 1);
 
-    btn_absent = new QPushButton(QString::fromUtf8(ABSENT_BUTTON_TEXT), this);
-    // After "Klassen neu laden", before the info label.
-    class_row_layout->insertWidget(class_row_layout->indexOf(info_label), btn_absent);
-
     connect(mode_combo, &QComboBox::currentIndexChanged, this, &TabGroups::on_mode_changed);
     connect(seat_rules_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
     connect(mix_check, &QCheckBox::toggled, this, &TabGroups::_store_rule_choice);
-    connect(btn_absent, &QPushButton::clicked, this, &TabGroups::edit_absent);
-    // Absences marked on any tab count here at once.
-    connect(&AbsenceStore::instance(), &AbsenceStore::changed, this, [this](const QString &class_name) {
-        if (current_class && *current_class == class_name)
-            _refresh_class_info();
+    // Names typed after building belong to the groups shown, in the PDF
+    // and in the class's remembered groups alike.
+    connect(group_names_input, &QLineEdit::textChanged, this, [this] {
+        if (!current_class || last_groups.isEmpty())
+            return;
+        const auto found = built_by_class_.find(*current_class);
+        if (found != built_by_class_.end())
+            found->group_names = _get_group_names();
     });
     connect(btn_build, &QPushButton::clicked, this, &TabGroups::build_groups);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabGroups::export_groups_pdf);
@@ -182,7 +180,6 @@ void TabGroups::reset_tool_state()
     last_mixing_missed = false;
     last_absent.clear();
     _refresh_rule_boxes();
-    _refresh_class_info();
 }
 
 void TabGroups::showEvent(QShowEvent *event)
@@ -218,40 +215,6 @@ void TabGroups::_store_rule_choice()
     remember_rule_choice(*current_class, choice);
 }
 
-void TabGroups::_refresh_class_info()
-{
-    if (!current_class)
-        return;
-    const StudentList students = classes.value(*current_class);
-    const int absent = int(AbsenceStore::instance().absent(*current_class, students).size());
-    info_label->setText(class_count_text(int(students.size()), absent));
-}
-
-std::optional<StudentList> TabGroups::_class_pupils_or_warn()
-{
-    if (!current_class) {
-        dialogs::warning(this, QStringLiteral("Keine Klasse"), QStringLiteral("Bitte zuerst eine Klasse auswählen."));
-        return std::nullopt;
-    }
-    const StudentList students = classes.value(*current_class);
-    if (students.isEmpty()) {
-        dialogs::warning(this, QStringLiteral("Keine Schüler"),
-                         QStringLiteral("In dieser Klasse sind keine Schüler gespeichert."));
-        return std::nullopt;
-    }
-    return students;
-}
-
-void TabGroups::edit_absent()
-{
-    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
-    if (!class_pupils)
-        return;
-    const StudentList &students = *class_pupils;
-    // The store tells every tab, this one included, when the marks change.
-    edit_absences(this, *current_class, students, classes, absence_dialog_runner);
-}
-
 void TabGroups::on_mode_changed(int index)
 {
     // The shown result stays: it is only replaced by the next build.
@@ -266,12 +229,12 @@ QStringList TabGroups::_get_group_names() const
 
 void TabGroups::build_groups()
 {
-    const std::optional<StudentList> class_pupils = _class_pupils_or_warn();
+    const std::optional<StudentList> class_pupils = class_pupils_or_warn();
     if (!class_pupils)
         return;
     const StudentList &students = *class_pupils;
     // Absent pupils are left out first; the rules then apply to the others.
-    const StudentList absent = AbsenceStore::instance().absent(*current_class, students);
+    const StudentList absent = absent_today();
     StudentList pool = without_absent(students, absent);
     if (pool.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Keine Schüler"),
@@ -348,6 +311,7 @@ void TabGroups::build_groups()
     last_broken_rules = int(broken_rules.size());
     last_mixing_missed = ruled.mixing_missed;
     last_absent = absent;
+    built_by_class_.insert(*current_class, _current_built());
     _show_groups();
 
     // No rule is broken silently.
@@ -377,25 +341,32 @@ void TabGroups::_show_groups()
     }
 }
 
+BuiltGroups TabGroups::_current_built() const
+{
+    BuiltGroups built;
+    built.groups = last_groups;
+    built.request = last_request;
+    built.group_names = _get_group_names();
+    built.rules = last_rules;
+    built.broken_rules = last_broken_rules;
+    built.mixing_missed = last_mixing_missed;
+    built.absent = last_absent;
+    return built;
+}
+
+std::optional<BuiltGroups> TabGroups::built_groups(const QString &class_name) const
+{
+    const auto found = built_by_class_.constFind(class_name);
+    if (found == built_by_class_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 QString TabGroups::_build_export_html() const
 {
-    const QStringList names = _get_group_names();
     const StudentNameFormatter format(current_class, &classes);
-    QList<NamedGroup> groups;
-    groups.reserve(last_groups.size());
-    for (qsizetype i = 0; i < last_groups.size(); ++i) {
-        NamedGroup group;
-        group.header = group_header(names, int(i + 1));
-        for (const Student &member : last_groups.at(i))
-            group.members.append(format(member));
-        groups.append(group);
-    }
-    QStringList absent_names;
-    for (const Student &student : last_absent)
-        absent_names.append(format(student));
-    return build_groups_pdf_html(current_class.value_or(QString()), group_mode_text(last_request), groups,
-                                 rules_summary(last_rules, last_broken_rules, last_mixing_missed),
-                                 absent_line(absent_names));
+    return built_groups_pdf_html(current_class.value_or(QString()), _current_built(),
+                                 [&format](const Student &student) { return format(student); });
 }
 
 void TabGroups::export_groups_pdf()

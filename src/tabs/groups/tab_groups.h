@@ -4,8 +4,10 @@
 #include "tabs/groups/group_builder.h"
 #include "tabs/groups/group_export.h"
 #include "tabs/groups/groups_with_rules.h"
-#include "ui/absence_dialog.h"
 #include "ui/class_tab.h"
+
+#include <QHash>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -47,20 +49,21 @@ public:
     // stored seating plan holds rules.
     QCheckBox *seat_rules_check = nullptr;
     QCheckBox *mix_check = nullptr;
-    QPushButton *btn_absent = nullptr; // in the class row
     QPushButton *btn_build = nullptr;
     QPushButton *btn_export_pdf = nullptr;
     QListWidget *groups_list = nullptr;
 
-    // Runs the absence dialog; tests put in their own.
-    AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
+    // The groups last built for a class in this run, with the group names
+    // as the names field holds them while that class's groups are shown;
+    // kept when another class is chosen, so other parts of the program
+    // (the substitute pack) can still print them. Nothing when none was
+    // built for the class since the program started.
+    std::optional<BuiltGroups> built_groups(const QString &class_name) const;
 
 public slots:
     void on_mode_changed(int index);
     void build_groups();
     void export_groups_pdf();
-    // "Abwesend …": who is absent today in the current class.
-    void edit_absent();
 
 protected:
     void reset_tool_state() override;
@@ -72,11 +75,10 @@ private:
     // from what is remembered for the class.
     void _refresh_rule_boxes();
     void _store_rule_choice();
-    void _refresh_class_info();
-    // The current class's pupils; warns and gives nothing without a class
-    // or without pupils.
-    std::optional<StudentList> _class_pupils_or_warn();
     StoredSeatRules seat_rules_;
+    // The last division per class in this run (see built_groups).
+    QHash<QString, BuiltGroups> built_by_class_;
+    BuiltGroups _current_built() const;
 
     QStringList _get_group_names() const;
     void _show_groups();

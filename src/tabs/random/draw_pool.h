@@ -16,7 +16,7 @@ bool matches_gender_filter(const Student &student, const QString &filter_text);
 
 enum class PoolRefusal {
     None,
-    NoParticipants,   // the participant list is empty
+    NoParticipants,   // the participant list is empty, or all of them are absent
     NoneMatchesFilter // no pupil of the source passes the gender filter
 };
 
@@ -26,12 +26,16 @@ struct DrawPool
     PoolRefusal refusal = PoolRefusal::None;
 };
 
-// The pupils one draw may pick from. Without repetition an empty `remaining`
-// starts a new cycle with all participants, whatever the filter says; a
-// cycle that still holds pupils is never refilled, even when all of them
-// fail the filter.
+// The pupils one draw may pick from; pupils in `absent` are never among
+// them. Without repetition a `remaining` that holds nobody present starts a
+// new cycle with all participants, whatever the filter says, the absent
+// included; so an absent pupil stays due in the running cycle and is drawn
+// in it once back. A cycle that still holds present pupils is never
+// refilled, even when all of them fail the filter.
 DrawPool build_draw_pool(const StudentList &participants, StudentList &remaining, bool no_repeat,
-                         const std::function<bool(const Student &)> &passes_filter);
+                         const std::function<bool(const Student &)> &passes_filter,
+                         const StudentList &absent = {});
 
-// Removes the first entry equal to `student` (whole record), if any.
-void remove_first_equal(StudentList &list, const Student &student);
+// Removes the first entry equal to `student` (whole record), if any, and
+// returns where it stood (-1: nowhere).
+qsizetype remove_first_equal(StudentList &list, const Student &student);

@@ -14,7 +14,7 @@ bool has_class(const std::optional<QString> &class_name)
 } // namespace
 
 QString build_history_text(const std::optional<QString> &class_name, const QString &filter_text, bool no_repeat,
-                           const QStringList &entries)
+                           const QStringList &entries, const QString &absent_text)
 {
     QStringList lines;
     lines << QStringLiteral("Zufallsauswahl – Tafelmond");
@@ -22,6 +22,8 @@ QString build_history_text(const std::optional<QString> &class_name, const QStri
         lines << QStringLiteral("Klasse: ") + *class_name;
     lines << QStringLiteral("Geschlechtsfilter: ") + filter_text;
     lines << (no_repeat ? QStringLiteral("Modus: ohne Wiederholung") : QStringLiteral("Modus: mit Wiederholung"));
+    if (!absent_text.isEmpty())
+        lines << absent_text;
     lines << QString();
     lines << QStringLiteral("Verlauf:");
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -29,7 +31,8 @@ QString build_history_text(const std::optional<QString> &class_name, const QStri
     return lines.join(u'\n');
 }
 
-QString build_history_pdf_html(const std::optional<QString> &class_name, const QStringList &entries)
+QString build_history_pdf_html(const std::optional<QString> &class_name, const QStringList &entries,
+                               const QString &absent_text)
 {
     QStringList subtitle_lines;
     if (has_class(class_name))
@@ -48,6 +51,8 @@ QString build_history_pdf_html(const std::optional<QString> &class_name, const Q
                     .arg(entries.at(i).toHtmlEscaped());
     }
     body += QStringLiteral("</tbody>\n</table>");
+    if (!absent_text.isEmpty())
+        body += QStringLiteral("\n<p>") + absent_text.toHtmlEscaped() + QStringLiteral("</p>");
 
     return build_pdf_html(QStringLiteral("Zufallsauswahl – Verlauf"), subtitle_lines, body);
 }

@@ -1,5 +1,6 @@
 #include "tabs/random/tab_random.h"
 
+#include "logic/absence_store.h"
 #include "logic/name_formatter.h"
 #include "logic/pdf_layout.h"
 #include "logic/random_source.h"
@@ -7,7 +8,6 @@
 #include "tabs/random/draw_pool.h"
 #include "tabs/random/history_export.h"
 #include "tabs/random/participant_dialog.h"
-#include "ui/class_row.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -62,9 +63,12 @@ TabRandom::TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent)
     button_row->setSpacing(8);
     btn_draw = new QPushButton(QStringLiteral("Kind ziehen"), this);
     btn_clear = new QPushButton(QStringLiteral("Verlauf löschen"), this);
+    btn_take_back = new QPushButton(QStringLiteral("Letzte Ziehung zurücknehmen"), this);
+    btn_take_back->setToolTip(QStringLiteral("Nimmt die letzte Ziehung aus dem Verlauf; das Kind kommt in der\n"
+                                             "laufenden Runde wieder an die Reihe."));
     btn_export_text = new QPushButton(QStringLiteral("Verlauf als Text speichern"), this);
     btn_export_pdf = new QPushButton(QStringLiteral("Verlauf als PDF speichern"), this);
-    for (QPushButton *button : {btn_draw, btn_clear, btn_export_text, btn_export_pdf})
+    for (QPushButton *button : {btn_draw, btn_clear, btn_take_back, btn_export_text, btn_export_pdf})
         button_row->addWidget(button);
     button_row->addStretch(1);
     main_layout->addLayout(button_row);
@@ -72,6 +76,7 @@ TabRandom::TabRandom(const QList<ClassRecord> &saved_classes, QWidget *parent)
     connect(btn_participants, &QPushButton::clicked, this, &TabRandom::open_participant_dialog);
     connect(btn_draw, &QPushButton::clicked, this, &TabRandom::draw_student);
     connect(btn_clear, &QPushButton::clicked, this, &TabRandom::clear_history);
+    connect(btn_take_back, &QPushButton::clicked, this, &TabRandom::take_back_last_draw);
     connect(btn_export_text, &QPushButton::clicked, this, &TabRandom::export_history_text);
     connect(btn_export_pdf, &QPushButton::clicked, this, &TabRandom::export_history_pdf);
 
@@ -94,7 +99,15 @@ void TabRandom::reset_tool_state()
 void TabRandom::_clear_draw_display()
 {
     history_list->clear();
+    history_absent_.clear();
+    last_draw.reset();
     last_label->setText(NO_DRAW_YET);
+    _update_take_back_button();
+}
+
+void TabRandom::_update_take_back_button()
+{
+    btn_take_back->setEnabled(last_draw.has_value() && history_list->count() > 0);
 }
 
 void TabRandom::_update_counter_label()
@@ -141,20 +154,17 @@ void TabRandom::open_participant_dialog()
         allowed_students.reset();
     else
         allowed_students = selected;
-    _refresh_info_label();
+    refresh_info_label();
     dialogs::information(this, QStringLiteral("Teilnehmer gesetzt"),
                          everyone ? QStringLiteral("Alle Schüler nehmen teil.")
                                   : QStringLiteral("Die Auswahl wurde gespeichert."));
 }
 
-void TabRandom::_refresh_info_label()
+QStringList TabRandom::info_label_notes() const
 {
-    if (!current_class)
-        return;
-    QString text = class_count_text(int(classes.value(*current_class).size()));
-    if (allowed_students)
-        text += QStringLiteral(" (%1 ausgewählt)").arg(allowed_students->size());
-    info_label->setText(text);
+    if (!allowed_students)
+        return {};
+    return {QStringLiteral("%1 ausgewählt").arg(allowed_students->size())};
 }
 
 void TabRandom::draw_student()
@@ -179,8 +189,12 @@ bool TabRandom::_draw_once()
     }
     const bool no_repeat = checkbox_no_repeat->isChecked();
     const StudentList participants = allowed_students.value_or(students);
-    const DrawPool drawn = build_draw_pool(participants, remaining_students, no_repeat,
-                                           [this](const Student &student) { return _matches_gender_filter(student); });
+    // Absent pupils are never drawn, nor shown in the reveal; in a cycle
+    // they stay due until they are back.
+    const StudentList absent = absent_today();
+    const DrawPool drawn = build_draw_pool(
+        participants, remaining_students, no_repeat,
+        [this](const Student &student) { return _matches_gender_filter(student); }, absent);
     switch (drawn.refusal) {
     case PoolRefusal::None:
         break;
@@ -195,8 +209,7 @@ bool TabRandom::_draw_once()
     }
 
     const Student chosen = drawn.pool.at(random_index(int(drawn.pool.size())));
-    if (no_repeat)
-        remove_first_equal(remaining_students, chosen);
+    const qsizetype cycle_index = no_repeat ? remove_first_equal(remaining_students, chosen) : -1;
     const QString name = _student_display(chosen);
     // The whole pool flickers by in the animation: its names are formatted in one pass.
     const QStringList candidates = format_student_names(drawn.pool, current_class, &classes);
@@ -205,8 +218,11 @@ bool TabRandom::_draw_once()
     // The draw counts however the animation was closed.
     last_label->setText(QStringLiteral("Ausgewählt: ") + name);
     history_list->addItem(name);
+    history_absent_.append(absent);
+    last_draw = LastDraw{chosen, cycle_index};
     ++draw_count;
     _update_counter_label();
+    _update_take_back_button();
     return next;
 }
 
@@ -242,6 +258,40 @@ void TabRandom::clear_history()
     _update_counter_label();
 }
 
+void TabRandom::take_back_last_draw()
+{
+    const int entries = history_list->count();
+    if (!last_draw || entries == 0)
+        return;
+    delete history_list->takeItem(entries - 1);
+    history_absent_.removeLast();
+    // Back where it was, so the cycle is as it was before this draw; a draw
+    // that had started a new cycle leaves it whole again.
+    if (last_draw->cycle_index >= 0)
+        remaining_students.insert(std::min(last_draw->cycle_index, remaining_students.size()), last_draw->student);
+    last_draw.reset();
+    draw_count = std::max(0, draw_count - 1);
+    last_label->setText(entries > 1 ? QStringLiteral("Ausgewählt: ") + history_list->item(entries - 2)->text()
+                                    : NO_DRAW_YET);
+    _update_counter_label();
+    _update_take_back_button();
+}
+
+QString TabRandom::_absent_text() const
+{
+    if (!current_class)
+        return QString();
+    const StudentNameFormatter format(current_class, &classes);
+    QStringList names;
+    for (const Student &student : classes.value(*current_class)) {
+        const bool was_absent = std::any_of(history_absent_.cbegin(), history_absent_.cend(),
+                                            [&student](const StudentList &absent) { return absent.contains(student); });
+        if (was_absent)
+            names.append(format(student));
+    }
+    return absent_line(names);
+}
+
 QStringList TabRandom::_history_entries() const
 {
     QStringList entries;
@@ -253,7 +303,7 @@ QStringList TabRandom::_history_entries() const
 QString TabRandom::_build_history_text() const
 {
     return build_history_text(current_class, gender_filter->currentText(), checkbox_no_repeat->isChecked(),
-                              _history_entries());
+                              _history_entries(), _absent_text());
 }
 
 void TabRandom::export_history_text()
@@ -293,7 +343,7 @@ void TabRandom::export_history_pdf()
     if (path.isEmpty())
         return;
     QString error;
-    if (!export_html_to_pdf(build_history_pdf_html(current_class, _history_entries()), path, &error)) {
+    if (!export_html_to_pdf(build_history_pdf_html(current_class, _history_entries(), _absent_text()), path, &error)) {
         dialogs::critical(this, QStringLiteral("Fehler beim PDF-Export"),
                           QStringLiteral("Die PDF-Datei konnte nicht erstellt werden:\n") + error);
         return;

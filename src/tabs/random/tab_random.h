@@ -31,6 +31,15 @@ public:
     StudentList remaining_students;              // the current cycle without repetition
     int draw_count = 0;
 
+    // The last draw, while it can still be taken back (one level): the
+    // pupil, and where it left remaining_students (-1: it did not).
+    struct LastDraw
+    {
+        Student student;
+        qsizetype cycle_index = -1;
+    };
+    std::optional<LastDraw> last_draw;
+
     QComboBox *gender_filter = nullptr;
     QCheckBox *checkbox_no_repeat = nullptr;
     QLabel *last_label = nullptr;
@@ -39,6 +48,7 @@ public:
     QPushButton *btn_participants = nullptr;
     QPushButton *btn_draw = nullptr;
     QPushButton *btn_clear = nullptr;
+    QPushButton *btn_take_back = nullptr;
     QPushButton *btn_export_text = nullptr;
     QPushButton *btn_export_pdf = nullptr;
 
@@ -53,11 +63,16 @@ public slots:
     // Draws once, and again for as long as the animation asks for "next".
     void draw_student();
     void clear_history();
+    // "Letzte Ziehung zurücknehmen": the last entry leaves the history, the
+    // pupil goes back into the running cycle and the counter goes down.
+    void take_back_last_draw();
     void export_history_text();
     void export_history_pdf();
 
 protected:
     void reset_tool_state() override;
+    // "6 ausgewählt" while only chosen participants take part.
+    QStringList info_label_notes() const override;
 
 private:
     // One draw; true when the teacher asked for the next pupil at once.
@@ -65,12 +80,16 @@ private:
     // "stop" when the animation could not be shown.
     QString _run_animation(const QStringList &candidates, const QString &chosen);
     void _update_counter_label();
-    // "Schüler in dieser Klasse: {n}", with " ({k} ausgewählt)" while only
-    // chosen participants take part.
-    void _refresh_info_label();
+    void _update_take_back_button();
     void _clear_draw_display();
+    // "Abwesend: …" for the exports: everybody left out of any draw in the
+    // history because absent, in class order; empty when nobody was.
+    QString _absent_text() const;
     bool _matches_gender_filter(const Student &student) const;
     QString _student_display(const Student &student) const;
     QString _build_history_text() const;
     QStringList _history_entries() const;
+
+    // Per history entry, who was absent at that draw.
+    QList<StudentList> history_absent_;
 };

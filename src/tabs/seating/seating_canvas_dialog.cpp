@@ -1,5 +1,6 @@
 #include "tabs/seating/seating_canvas_dialog.h"
 
+#include "logic/absence_store.h"
 #include "tabs/seating/blocked_seats_dialog.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
@@ -145,9 +146,9 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     auto *layout = new QVBoxLayout(this);
 
     auto *info_row = new QHBoxLayout;
-    info_label = make_styled_label(QStringLiteral("Klasse: %1 – %2 Schüler:innen").arg(class_name).arg(students.size()),
-                                   QStringLiteral("font-weight: 500;"), this);
+    info_label = make_styled_label(QString(), QStringLiteral("font-weight: 500;"), this);
     info_label->setTextFormat(Qt::PlainText);
+    _refresh_info_label();
     info_row->addWidget(info_label);
     info_row->addStretch(1);
     btn_legend = new QPushButton(QStringLiteral("Legende …"), this);
@@ -213,6 +214,10 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     act_load = more_menu->addAction(QStringLiteral("Sitzplan laden…"));
     act_print = more_menu->addAction(QStringLiteral("Sitzplan als PDF speichern…"));
     more_menu->addSeparator();
+    act_absent = more_menu->addAction(QString::fromUtf8(ABSENT_BUTTON_TEXT));
+    act_absent->setToolTip(QStringLiteral("Wer heute fehlt; „Zufällig zuweisen“ fragt dann, ob diese Kinder "
+                                          "trotzdem einen Platz bekommen."));
+    more_menu->addSeparator();
     undo_stack = new QUndoStack(this);
     undo_stack->setUndoLimit(UNDO_STEPS);
     act_undo = more_menu->addAction(QStringLiteral("Rückgängig"));
@@ -249,6 +254,12 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
     connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
     connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
+    connect(act_absent, &QAction::triggered, this, &SeatingCanvasDialog::edit_absent);
+    // Marked on another tab meanwhile: the count follows at once.
+    connect(&AbsenceStore::instance(), &AbsenceStore::changed, this, [this](const QString &changed) {
+        if (changed == class_name)
+            _refresh_info_label();
+    });
     connect(act_undo, &QAction::triggered, this, &SeatingCanvasDialog::undo);
     connect(act_redo, &QAction::triggered, this, &SeatingCanvasDialog::redo);
     connect(undo_stack, &QUndoStack::canUndoChanged, act_undo, &QAction::setEnabled);
@@ -713,6 +724,58 @@ const QString PLAN_FILE_FILTER = QStringLiteral("Sitzplan-Dateien (*.json);;Alle
 
 } // namespace
 
+void SeatingCanvasDialog::_refresh_info_label()
+{
+    QString text = QStringLiteral("Klasse: %1 – %2 Schüler:innen").arg(class_name).arg(students.size());
+    const qsizetype absent = AbsenceStore::instance().absent(class_name, students).size();
+    if (absent > 0)
+        text += QStringLiteral(" (%1 abwesend)").arg(absent);
+    info_label->setText(text);
+}
+
+void SeatingCanvasDialog::edit_absent()
+{
+    // The store tells the editor (and every tab) when the marks change.
+    edit_absences(this, class_name, students, ClassMap{{class_name, students}}, absence_dialog_runner);
+}
+
+std::optional<QStringList> SeatingCanvasDialog::_pupils_to_seat(const QList<Desk> &desks)
+{
+    const QStringList all = pupil_names.current();
+    const StudentList absent = AbsenceStore::instance().absent(class_name, students);
+    // Without absent pupils, or without a seat to draw (the draw says why),
+    // there is nothing to ask.
+    if (absent.isEmpty() || free_seats(desks).isEmpty())
+        return all;
+    QStringList absent_names;
+    QStringList present;
+    for (int i = 0; i < students.size(); ++i) {
+        if (absent.contains(students[i]))
+            absent_names.append(all[i]);
+        else
+            present.append(all[i]);
+    }
+    const int n = int(absent_names.size());
+    const QString question =
+        n == 1 ? QStringLiteral("1 Kind ist heute abwesend (%1). Soll es trotzdem einen Platz bekommen?")
+                     .arg(joined_names(absent_names))
+               : QStringLiteral("%1 Kinder sind heute abwesend (%2). Sollen sie trotzdem einen Platz bekommen?")
+                     .arg(n)
+                     .arg(joined_names(absent_names));
+    const auto answer = dialogs::question(this, QStringLiteral("Heute abwesend"), question,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return all; // a plan for the weeks ahead
+    if (answer != QMessageBox::No)
+        return std::nullopt;
+    if (present.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Keine freien Schüler"),
+                             QStringLiteral("Alle Kinder dieser Klasse sind heute als abwesend markiert."));
+        return std::nullopt;
+    }
+    return present; // a plan for today; a fixed seat stays its pupil's
+}
+
 void SeatingCanvasDialog::assign_random()
 {
     if (_assign_in_progress)
@@ -723,7 +786,10 @@ void SeatingCanvasDialog::assign_random()
     QList<Desk> plain;
     for (const DeskItem *desk : desks)
         plain.append(desk->desk());
-    const QStringList pupils = pupil_names.current();
+    const std::optional<QStringList> seated = _pupils_to_seat(plain);
+    if (!seated)
+        return;
+    const QStringList &pupils = *seated;
     SeatingRng rng = make_generator();
     DrawRules rules;
     rules.forbidden = rules_box->forbidden_pairs;

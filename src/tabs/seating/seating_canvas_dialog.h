@@ -6,6 +6,7 @@
 #include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seat_assignment.h"
 #include "tabs/seating/seating_plan.h"
+#include "ui/absence_dialog.h"
 
 #include <QDialog>
 #include <QMap>
@@ -121,6 +122,8 @@ public:
     QAction *act_save = nullptr;
     QAction *act_load = nullptr;
     QAction *act_print = nullptr;
+    // "Abwesend …": the same dialog as on the other tabs.
+    QAction *act_absent = nullptr;
     // "Rückgängig" (Ctrl+Z) and "Wiederholen" (Ctrl+Shift+Z) over the steps of
     // this opening; the history ends with the editor.
     QAction *act_undo = nullptr;
@@ -133,6 +136,7 @@ public:
     // dialog result.
     std::function<void(QDialog &)> legend_runner;
     std::function<int(BlockedSeatsDialog &)> blocked_seats_runner;
+    AbsenceDialogRunner absence_dialog_runner = run_absence_dialog;
 
     // Where the random seating gets its generator: a new one per draw,
     // seeded from the operating system. Tests give a fixed seed.
@@ -232,6 +236,8 @@ public slots:
     void save_plan();
     void load_plan();
     void print_plan();
+    // "Abwesend …": who is absent today in this class.
+    void edit_absent();
 
 protected:
     bool event(QEvent *event) override;
@@ -255,6 +261,12 @@ private:
     void _complete_reveal_now();
     void _later(int delay_ms, std::function<void()> step);
     void _show_restore_warning(const QString &text);
+    // "Klasse: 7b – 24 Schüler:innen (2 abwesend)".
+    void _refresh_info_label();
+    // The display names of the pupils to seat: with absent pupils today,
+    // after asking whether they get a place too. Nothing when the teacher
+    // cancels.
+    std::optional<QStringList> _pupils_to_seat(const QList<Desk> &desks);
 
     QPointF _default_pos() const;
     void _add_new_desk(Desk desk);

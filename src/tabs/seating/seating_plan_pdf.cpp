@@ -101,6 +101,48 @@ PlanPageHeader plan_page_header(const QString &class_name, const QDate &date)
     return header;
 }
 
+bool paint_seating_page(QGraphicsScene &scene, const PlanPageHeader &header, QPainter &painter, QPrinter &printer,
+                        QString *error)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF covered = scene.itemsBoundingRect();
+    if (covered.isNull())
+        return failed(error, QString::fromUtf8(PDF_NOTHING_TO_DRAW));
+    const qreal dots_per_point = printer.resolution() / 72.0;
+    const qreal header_height = draw_header(painter, header, printer.width(), dots_per_point);
+
+    // The front of the room belongs on the page, wherever the desks are.
+    const QRectF board = board_bar_rect(scene.sceneRect());
+    const QRectF source = covered.united(board).adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
+    const QRectF target(0.0, header_height, printer.width(), printer.height() - header_height);
+    const qreal scale = std::min(target.width() / source.width(), target.height() / source.height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    painter.translate(-source.topLeft());
+    draw_board_bar(&painter, board);
+    painter.restore();
+    // On paper the names take the size the page allows, one for all and
+    // never below 8 pt; the screen's sizes come back afterwards.
+    QList<DeskItem *> desks;
+    QList<Desk> plain;
+    QList<std::pair<qreal, qreal>> screen_sizes;
+    for (QGraphicsItem *item : scene.items()) {
+        if (auto *desk = qgraphicsitem_cast<DeskItem *>(item)) {
+            desks.append(desk);
+            plain.append(desk->desk());
+            screen_sizes.append({desk->label_minimum(), desk->label_maximum()});
+        }
+    }
+    const qreal paper_size = room_label_size(plain, QFont(), label_minimum_pixels(scale / dots_per_point));
+    for (DeskItem *desk : desks)
+        desk->set_label_range(paper_size, paper_size);
+    scene.render(&painter, target, source, Qt::KeepAspectRatio);
+    for (qsizetype i = 0; i < desks.size(); ++i)
+        desks[i]->set_label_range(screen_sizes[i].first, screen_sizes[i].second);
+    return true;
+}
+
 bool write_seating_pdf(QGraphicsScene &scene, const PlanPageHeader &header, const QString &path, QString *error)
 {
     if (!target_folder_exists(path, error))
@@ -120,44 +162,10 @@ bool write_seating_pdf(QGraphicsScene &scene, const PlanPageHeader &header, cons
         QPainter painter;
         if (!painter.begin(&printer))
             return failed(error, QString::fromUtf8(PDF_PRINTER_FAILED));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF covered = scene.itemsBoundingRect();
-        if (covered.isNull()) {
+        if (!paint_seating_page(scene, header, painter, printer, error)) {
             painter.end();
-            return failed(error, QString::fromUtf8(PDF_NOTHING_TO_DRAW));
+            return false;
         }
-        const qreal dots_per_point = printer.resolution() / 72.0;
-        const qreal header_height = draw_header(painter, header, printer.width(), dots_per_point);
-
-        // The front of the room belongs on the page, wherever the desks are.
-        const QRectF board = board_bar_rect(scene.sceneRect());
-        const QRectF source = covered.united(board).adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
-        const QRectF target(0.0, header_height, printer.width(), printer.height() - header_height);
-        const qreal scale = std::min(target.width() / source.width(), target.height() / source.height());
-        painter.save();
-        painter.translate(target.topLeft());
-        painter.scale(scale, scale);
-        painter.translate(-source.topLeft());
-        draw_board_bar(&painter, board);
-        painter.restore();
-        // On paper the names take the size the page allows, one for all and
-        // never below 8 pt; the screen's sizes come back afterwards.
-        QList<DeskItem *> desks;
-        QList<Desk> plain;
-        QList<std::pair<qreal, qreal>> screen_sizes;
-        for (QGraphicsItem *item : scene.items()) {
-            if (auto *desk = qgraphicsitem_cast<DeskItem *>(item)) {
-                desks.append(desk);
-                plain.append(desk->desk());
-                screen_sizes.append({desk->label_minimum(), desk->label_maximum()});
-            }
-        }
-        const qreal paper_size = room_label_size(plain, QFont(), label_minimum_pixels(scale / dots_per_point));
-        for (DeskItem *desk : desks)
-            desk->set_label_range(paper_size, paper_size);
-        scene.render(&painter, target, source, Qt::KeepAspectRatio);
-        for (qsizetype i = 0; i < desks.size(); ++i)
-            desks[i]->set_label_range(screen_sizes[i].first, screen_sizes[i].second);
         if (!painter.end() || printer.printerState() == QPrinter::Error)
             return failed(error, QStringLiteral("Der PDF-Drucker meldete einen Fehler beim Erzeugen der Seite."));
     }

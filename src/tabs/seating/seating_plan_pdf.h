@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class QGraphicsScene;
+class QPainter;
+class QPrinter;
 
 // The failure descriptions a teacher may see after "Fehler beim PDF-Export".
 inline constexpr const char *PDF_PRINTER_FAILED = "Der PDF-Drucker konnte nicht initialisiert werden.";
@@ -30,3 +32,9 @@ PlanPageHeader plan_page_header(const QString &class_name, const QDate &date = Q
 // PDF; on failure it stays as it was and *error says why.
 bool write_seating_pdf(QGraphicsScene &scene, const PlanPageHeader &header, const QString &path,
                        QString *error = nullptr);
+
+// The same page painted with `painter`, active on `printer`, on the
+// printer's current page (a page of a larger PDF). False with the
+// description in *error when the scene has nothing to draw.
+bool paint_seating_page(QGraphicsScene &scene, const PlanPageHeader &header, QPainter &painter, QPrinter &printer,
+                        QString *error = nullptr);
