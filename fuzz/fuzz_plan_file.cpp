@@ -1,6 +1,6 @@
 // Seating plan files: a chosen plan file, the stored plan of a class (and
 // its rules as the groups tool reads them), and writing a plan that was
-// read back out.
+// read back out, front desks and front rules included.
 #include "fuzz_support.h"
 #include "logic/settings_manager.h"
 #include "tabs/seating/seating_plan_file.h"
@@ -26,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         const std::optional<SeatingPlan> back = read_plan_file(copy, &error, drawn_names);
         if (!back || back->desks.size() != plan->desks.size() ||
-            back->forbidden_pairs.size() != plan->forbidden_pairs.size())
+            back->forbidden_pairs.size() != plan->forbidden_pairs.size() || back->front_pupils != plan->front_pupils)
             __builtin_trap();
+        // Front desks stay front desks, and no other desk becomes one.
+        for (qsizetype d = 0; d < plan->desks.size(); ++d) {
+            if (back->desks[d].front != plan->desks[d].front)
+                __builtin_trap();
+        }
     }
 
     // The same bytes as a class's stored plan: read, or moved aside and then

@@ -32,6 +32,7 @@
 #include "tabs/random/participant_dialog.h"
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/desk_item.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "ui/absence_dialog.h"
 #include "ui/app_style.h"
@@ -456,6 +457,14 @@ void take_pictures(Pictures &pictures, const QString &sample_csv, const QString 
                                desks[5]->set_blocked(1, true);
                            canvas->add_single_desk();
                            canvas->desk_items().first()->setPos(60, 400);
+                           // The row at the board is made of front desks, and
+                           // one child needs a front seat.
+                           for (DeskItem *desk : canvas->desk_items()) {
+                               if (desk->pos().y() < 100)
+                                   desk->set_front(true);
+                           }
+                           canvas->rules_box->combo_front_child->setCurrentIndex(5);
+                           canvas->rules_box->btn_add_front_rule->click();
                        }
                        QPushButton *assign = button(editor, QStringLiteral("Zufällig zuweisen"));
                        tools.seating_assign = assign && assign->isEnabled();

@@ -85,6 +85,8 @@ void SeatingPresentation::paint_content(QPainter &painter, const QRectF &content
         }
         painter.setPen(QPen(look.outline, look.outline_width));
         painter.drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+        if (desk.front)
+            draw_front_marker(&painter, QRectF(QPointF(0.0, 0.0), desk.size));
         painter.restore();
 
         // The names in screen pixels, each centred in its seat.

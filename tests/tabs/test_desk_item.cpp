@@ -287,6 +287,30 @@ private slots:
         QCOMPARE(render(scene).pixelColor(ABOVE_EDGE), QColor(Qt::white));
     }
 
+    // A front desk carries a short bar in the board's colour above its top
+    // edge; it belongs to the desk's bounds, so the plan PDF shows it too.
+    void front_desk_carries_its_marker()
+    {
+        QGraphicsScene scene;
+        auto *desk = new DeskItem(nullptr, QStringLiteral("double"), 2, 100, 40);
+        scene.addItem(desk);
+        const QPoint marker(60, 5); // 4.5 above the desk's middle, in the rendered image
+        const QColor board(QStringLiteral("#35524a"));
+        QCOMPARE(render(scene).pixelColor(marker), QColor(Qt::white));
+        desk->set_front(true);
+        QCOMPARE(render(scene).pixelColor(marker), board);
+        QVERIFY(desk->boundingRect().contains(front_marker_rect(desk->rect())));
+        QVERIFY(scene.itemsBoundingRect().top() <= -FRONT_MARKER_GAP - FRONT_MARKER_HEIGHT);
+        QVERIFY(desk->tooltip_text().endsWith(QStringLiteral("\nVorne-Tisch")));
+        // It stays through the blink of the reveal.
+        desk->set_blink_stage(2);
+        QCOMPARE(render(scene).pixelColor(marker), board);
+        desk->set_blink_stage(0);
+        desk->set_front(false);
+        QCOMPARE(render(scene).pixelColor(marker), QColor(Qt::white));
+        QVERIFY(!desk->tooltip_text().contains(QStringLiteral("Vorne")));
+    }
+
     void blink_hides_the_names()
     {
         QGraphicsScene scene;
@@ -313,7 +337,7 @@ private slots:
         QMenu single_menu;
         single.fill_context_menu(&single_menu);
         QCOMPARE(menu_texts(single_menu),
-                 (QStringList{"Feste Plätze bearbeiten…", "Plätze dauerhaft frei lassen…",
+                 (QStringList{"Feste Plätze bearbeiten…", "Plätze dauerhaft frei lassen…", "Vorne-Tisch",
                               "Zufallszuweisungen für diesen Tisch löschen", "", "Tisch entfernen"}));
 
         DeskItem pair(nullptr, QStringLiteral("double"), 2, 100, 40);
@@ -323,22 +347,32 @@ private slots:
         pair.fill_context_menu(&menu);
         QCOMPARE(menu_texts(menu),
                  (QStringList{"Feste Plätze bearbeiten…", "Nebenplatz freilassen (2er-Tisch)",
-                              "Plätze dauerhaft frei lassen…", "Zufallszuweisungen für diesen Tisch löschen", "",
-                              "Tisch entfernen"}));
+                              "Plätze dauerhaft frei lassen…", "Vorne-Tisch",
+                              "Zufallszuweisungen für diesen Tisch löschen", "", "Tisch entfernen"}));
         QVERIFY(!menu.actions()[1]->isCheckable());
         menu.actions()[1]->trigger();
         QVERIFY(pair.only_one_seat());
         QCOMPARE(pair.label(), QStringLiteral("Anna (allein) | Ben (allein)"));
-        menu.actions()[3]->trigger();
+        menu.actions()[4]->trigger();
         QCOMPARE(pair.label(), QStringLiteral("Anna (allein) |"));
         QCOMPARE(pair.fixed_name(0), QStringLiteral("Anna"));
         menu.actions()[1]->trigger();
         QVERIFY(!pair.only_one_seat());
         QCOMPARE(pair.label(), QStringLiteral("Anna |"));
+        // "Vorne-Tisch" is a toggle that shows its state.
+        QVERIFY(menu.actions()[3]->isCheckable());
+        QVERIFY(!menu.actions()[3]->isChecked());
+        menu.actions()[3]->trigger();
+        QVERIFY(pair.front());
+        QMenu again;
+        pair.fill_context_menu(&again);
+        QVERIFY(again.actions()[3]->isChecked());
+        again.actions()[3]->trigger();
+        QVERIFY(!pair.front());
         // Without an editor the dialog entries and "Tisch entfernen" do nothing.
         menu.actions()[0]->trigger();
         menu.actions()[2]->trigger();
-        menu.actions()[5]->trigger();
+        menu.actions()[6]->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(pair.fixed_name(0), QStringLiteral("Anna"));
     }

@@ -26,6 +26,12 @@ Desk twin(const char *left = "", const char *right = "")
     return desk;
 }
 
+Desk front(Desk desk)
+{
+    desk.front = true;
+    return desk;
+}
+
 Desk bench(int seats)
 {
     return make_desk(QStringLiteral("desk"), seats);
@@ -62,11 +68,19 @@ SeatingDraw draw(const QList<Desk> &desks, const ForbiddenPairs &pairs, const QS
     return draw_seating(desks, pairs, pupils, rng, options);
 }
 
+SeatingDraw draw(const QList<Desk> &desks, const DrawRules &rules, const QStringList &pupils, quint64 seed,
+                 DrawOptions options = {})
+{
+    SeatingRng rng(seed);
+    return draw_seating(desks, rules, pupils, rng, options);
+}
+
 // Every rule holds, nobody sits twice, fixed seats keep their names, the
 // reveal covers exactly the drawn seats; returns the names that were drawn.
-QStringList check_sound(const QList<Desk> &desks, const ForbiddenPairs &pairs, const QStringList &pupils,
+QStringList check_sound(const QList<Desk> &desks, const DrawRules &rules, const QStringList &pupils,
                         const SeatingDraw &result)
 {
+    const ForbiddenPairs &pairs = rules.forbidden;
     const SeatAssignment fixed = fixed_assignment(desks);
     QStringList drawn;
     for (const auto &[seat, name] : result.assignment) {
@@ -79,6 +93,8 @@ QStringList check_sound(const QList<Desk> &desks, const ForbiddenPairs &pairs, c
         if (!free_seats(desks).contains(seat))
             qFatal("name on a seat that takes no part");
         drawn << name;
+        if (rules.front.count(name) && !desks[seat.desk].front)
+            qFatal("%s needs a front seat", qPrintable(name));
         for (const int neighbour : {seat.seat - 1, seat.seat + 1}) {
             const auto it = result.assignment.find(SeatRef{seat.desk, neighbour});
             if (it != result.assignment.end() && pairs.count(normalize_pair(name, it->second)))
@@ -106,6 +122,14 @@ QStringList check_sound(const QList<Desk> &desks, const ForbiddenPairs &pairs, c
     if (pool != accounted)
         qFatal("pupils lost or doubled");
     return drawn;
+}
+
+QStringList check_sound(const QList<Desk> &desks, const ForbiddenPairs &pairs, const QStringList &pupils,
+                        const SeatingDraw &result)
+{
+    DrawRules rules;
+    rules.forbidden = pairs;
+    return check_sound(desks, rules, pupils, result);
 }
 
 // The largest number of pool pupils that can be seated, by trying every
@@ -219,6 +243,59 @@ QString seating_key(const SeatingDraw &result)
     return parts.join(u';');
 }
 
+// The best a room allows, by trying every seating (small cases only): the
+// most pool pupils seated under the forbidden pairs and the front rule, and
+// among those seatings the fewest previous neighbours side by side (two
+// fixed pupils exempt).
+struct Best
+{
+    int seated = 0;
+    int repeats = 0;
+};
+
+Best best_by_trying_all(const QList<Desk> &desks, const DrawRules &rules, const QStringList &pool)
+{
+    const QList<SeatRef> seats = free_seats(desks);
+    SeatAssignment assignment = fixed_assignment(desks);
+    std::vector<bool> used(pool.size(), false);
+    Best best{-1, 0};
+    auto repeats = [&] {
+        int count = 0;
+        for (const auto &[seat, name] : assignment) {
+            const auto right = assignment.find(SeatRef{seat.desk, seat.seat + 1});
+            if (right == assignment.end())
+                continue;
+            const Desk &desk = desks[seat.desk];
+            if (!desk.seats[seat.seat].fixed_name.isEmpty() && !desk.seats[seat.seat + 1].fixed_name.isEmpty())
+                continue;
+            count += int(rules.previous_neighbours.count(normalize_pair(name, right->second)));
+        }
+        return count;
+    };
+    std::function<void(int, int)> go = [&](int index, int seated) {
+        if (index == seats.size()) {
+            const int r = repeats();
+            if (seated > best.seated || (seated == best.seated && r < best.repeats))
+                best = {seated, r};
+            return;
+        }
+        go(index + 1, seated);
+        const bool front_seat = desks[seats[index].desk].front;
+        for (int p = 0; p < pool.size(); ++p) {
+            if (used[p] || (rules.front.count(pool[p]) && !front_seat) ||
+                !can_assign_name(pool[p], seats[index], assignment, rules.forbidden))
+                continue;
+            used[p] = true;
+            assignment[seats[index]] = pool[p];
+            go(index + 1, seated + 1);
+            assignment.erase(seats[index]);
+            used[p] = false;
+        }
+    };
+    go(0, 0);
+    return best;
+}
+
 } // namespace
 
 class TestSeatAssignment : public QObject
@@ -300,7 +377,7 @@ private slots:
         QFETCH(QList<Desk>, desks);
         QFETCH(QStringList, pupils);
         QFETCH(int, outcome);
-        const SeatingDraw result = draw(desks, {}, pupils, 1);
+        const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, 1);
         QCOMPARE(int(result.outcome), outcome);
         if (result.outcome != DrawOutcome::Drawn)
             QVERIFY(result.steps.isEmpty());
@@ -312,12 +389,12 @@ private slots:
         const QStringList pupils = names({"Anna", "Ben", "Cem"});
         QSet<SeatRef> empty_seen;
         for (quint64 seed = 1; seed <= 40; ++seed) {
-            const SeatingDraw result = draw(desks, {}, pupils, seed);
+            const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, seed);
             QCOMPARE(result.steps.size(), 3);
             QVERIFY(result.unseated.isEmpty());
             QVERIFY(result.unseated_details.isEmpty());
             QVERIFY(!result.search.ran);
-            check_sound(desks, {}, pupils, result);
+            check_sound(desks, ForbiddenPairs{}, pupils, result);
             for (const SeatRef &seat : free_seats(desks)) {
                 if (!result.assignment.count(seat))
                     empty_seen.insert(seat);
@@ -331,11 +408,11 @@ private slots:
     {
         const QList<Desk> desks{twin(), twin()};
         const QStringList pupils = names({"Anna", "Ben", "Cem", "Dana", "Emil"});
-        const SeatingDraw result = draw(desks, {}, pupils, 7);
+        const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, 7);
         QCOMPARE(result.steps.size(), 4);
         QCOMPARE(result.unseated.size(), 1);
         QVERIFY(!result.search.ran);
-        check_sound(desks, {}, pupils, result);
+        check_sound(desks, ForbiddenPairs{}, pupils, result);
         QCOMPARE(result.unseated_details, QStringLiteral("Nicht gesetzt: %1.\n"
                                                          "Es gibt nur 4 freie Plätze für 5 Kinder ohne festen Platz.")
                                               .arg(result.unseated.first()));
@@ -346,9 +423,9 @@ private slots:
     {
         const QList<Desk> desks{twin()};
         const QStringList pupils = names({"Kaiser, Theo", "Köhler, Malte", "Ahrens, Ben", "Yilmaz, Ela"});
-        const SeatingDraw result = draw(desks, {}, pupils, 3);
+        const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, 3);
         QCOMPARE(result.unseated.size(), 2);
-        check_sound(desks, {}, pupils, result);
+        check_sound(desks, ForbiddenPairs{}, pupils, result);
         QCOMPARE(result.unseated_details, QStringLiteral("Nicht gesetzt: %1; %2.\n"
                                                          "Es gibt nur 2 freie Plätze für 4 Kinder ohne festen Platz.")
                                               .arg(result.unseated[0], result.unseated[1]));
@@ -399,12 +476,12 @@ private slots:
         alone_fixed.only_one_seat = true;
         const QStringList pupils = names({"Anna", "Ben", "Cem"});
         for (quint64 seed = 1; seed <= 10; ++seed) {
-            const SeatingDraw result = draw({alone}, {}, pupils, seed);
+            const SeatingDraw result = draw({alone}, ForbiddenPairs{}, pupils, seed);
             QCOMPARE(result.steps.size(), 1);
             QCOMPARE(result.steps[0].seat, (SeatRef{0, 0}));
             QCOMPARE(result.unseated.size(), 2);
             // With a fixed pupil on the desk, its other seat stays empty.
-            const SeatingDraw fixed = draw({alone_fixed, single()}, {}, pupils, seed);
+            const SeatingDraw fixed = draw({alone_fixed, single()}, ForbiddenPairs{}, pupils, seed);
             QCOMPARE(fixed.steps.size(), 1);
             QCOMPARE(fixed.steps[0].seat, (SeatRef{1, 0}));
         }
@@ -430,10 +507,10 @@ private slots:
         // Fixing "Anna" fixes the later Anna; the earlier one is still drawn.
         const QList<Desk> desks{twin("Anna"), twin()};
         const QStringList pupils = names({"Anna", "Ben", "Anna"});
-        const SeatingDraw result = draw(desks, {}, pupils, 3);
+        const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, 3);
         QCOMPARE(result.steps.size(), 2);
         QVERIFY(result.unseated.isEmpty());
-        QStringList drawn = check_sound(desks, {}, pupils, result);
+        QStringList drawn = check_sound(desks, ForbiddenPairs{}, pupils, result);
         std::sort(drawn.begin(), drawn.end());
         QCOMPARE(drawn, names({"Anna", "Ben"}));
     }
@@ -444,7 +521,7 @@ private slots:
         right_free.seats[1].blocked = true;
         const QList<Desk> desks{twin("", "Zoe"), right_free, twin()};
         const QStringList pupils = class_of(4) + names({"Zoe"});
-        const SeatingDraw result = draw(desks, {}, pupils, 11);
+        const SeatingDraw result = draw(desks, ForbiddenPairs{}, pupils, 11);
         QList<SeatRef> order;
         for (const RevealStep &step : result.steps)
             order << step.seat;
@@ -605,16 +682,221 @@ private slots:
 
     void bound_falls_back_to_the_greedy_seating()
     {
-        const QList<Desk> desks{twin()};
-        const QStringList pupils = names({"Anna", "Ben"});
-        const ForbiddenPairs pairs = rules({{"Anna", "Ben"}});
-        const SeatingDraw result = draw(desks, pairs, pupils, 1, DrawOptions{true, 0});
-        QVERIFY(result.search.ran);
-        QVERIFY(result.search.bound_hit);
-        QCOMPARE(result.unseated.size(), 1);
-        QVERIFY(result.unseated_details.endsWith(
-            QStringLiteral("Eine Verteilung, die mehr Kinder unterbringt, wurde in der vorgesehenen Zeit nicht "
-                           "gefunden. Ein neuer Versuch kann sie finden.")));
+        // Anna may sit only beside Dana: a seating for all four exists, but
+        // the greedy pass often misses it, and without work the search
+        // cannot find it.
+        const QList<Desk> desks{twin(), twin()};
+        const QStringList pupils = names({"Anna", "Ben", "Cem", "Dana"});
+        const ForbiddenPairs pairs = rules({{"Anna", "Ben"}, {"Anna", "Cem"}});
+        int fell_back = 0;
+        for (quint64 seed = 1; seed <= 20; ++seed) {
+            const SeatingDraw greedy = draw(desks, pairs, pupils, seed, DrawOptions{false});
+            if (greedy.unseated.isEmpty())
+                continue;
+            ++fell_back;
+            const SeatingDraw result = draw(desks, pairs, pupils, seed, DrawOptions{true, 0});
+            QVERIFY(result.search.ran);
+            QVERIFY(result.search.bound_hit);
+            QCOMPARE(result.assignment, greedy.assignment);
+            QVERIFY(result.unseated_details.endsWith(
+                QStringLiteral("Eine Verteilung, die mehr Kinder unterbringt, wurde in der vorgesehenen Zeit nicht "
+                               "gefunden. Ein neuer Versuch kann sie finden.")));
+            // With its work the search seats all four.
+            QVERIFY(draw(desks, pairs, pupils, seed).unseated.isEmpty());
+        }
+        QVERIFY(fell_back > 0);
+    }
+
+    // Cases with known answers for the front rule and new neighbours; the
+    // details name the one pupil left out as %1.
+    void front_and_new_neighbour_cases_data()
+    {
+        QTest::addColumn<QList<Desk>>("desks");
+        QTest::addColumn<QStringList>("pupils");
+        QTest::addColumn<QStringList>("front");
+        QTest::addColumn<QStringList>("forbidden");  // "a|b"
+        QTest::addColumn<QStringList>("previous");   // "a|b"
+        QTest::addColumn<QStringList>("may_be_left_out");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("neighbours");
+
+        QTest::newRow("more front pupils than front seats")
+            << QList<Desk>{front(twin()), front(twin()), twin(), twin()}
+            << names({"Anna", "Ben", "Cem", "Dana", "Emil", "Finn", "Gina"})
+            << names({"Anna", "Ben", "Cem", "Dana", "Emil"}) << QStringList() << QStringList()
+            << names({"Anna", "Ben", "Cem", "Dana", "Emil"})
+            << QStringLiteral("Nicht gesetzt: %1.\n"
+                              "Es gibt nur 4 Vorne-Plätze, aber 5 Kinder brauchen einen.\n"
+                              "Auch eine andere Verteilung bringt nicht mehr Kinder unter.")
+            << QString();
+        QTest::newRow("no front desk at all")
+            << QList<Desk>{twin(), twin()} << names({"Lena", "Ben"}) << names({"Lena"}) << QStringList()
+            << QStringList() << names({"Lena"})
+            << QStringLiteral("Nicht gesetzt: Lena.\n"
+                              "Es gibt keinen Vorne-Platz, aber 1 Kind braucht einen.\n"
+                              "Auch eine andere Verteilung bringt nicht mehr Kinder unter.")
+            << QString();
+        QTest::newRow("the only front seat is beside a forbidden partner")
+            << QList<Desk>{front(twin("Ben")), twin(), twin()} << names({"Ben", "Lena", "Cem", "Dana"})
+            << names({"Lena"}) << QStringList{"Ben|Lena"} << QStringList() << names({"Lena"})
+            << QStringLiteral("Nicht gesetzt: Lena.\n"
+                              "Für Lena bleibt kein Platz: Der einzige Vorne-Platz ist neben Ben (Regel „Ben ≠ Lena“).\n"
+                              "Auch eine andere Verteilung bringt nicht mehr Kinder unter.")
+            << QString();
+        QTest::newRow("new neighbours impossible on one double desk")
+            << QList<Desk>{twin()} << names({"Lea", "Ben"}) << QStringList() << QStringList()
+            << QStringList{"Ben|Lea"} << QStringList() << QString()
+            << QStringLiteral("Ben und Lea sitzen wieder nebeneinander, weil es nicht anders ging.");
+        QTest::newRow("new neighbours where a seating allows them")
+            << QList<Desk>{twin(), twin()} << names({"Anna", "Ben", "Cem", "Dana"}) << QStringList()
+            << QStringList() << QStringList{"Anna|Ben", "Cem|Dana"} << QStringList() << QString() << QString();
+        QTest::newRow("a fixed old neighbour counts, two fixed ones do not")
+            << QList<Desk>{twin("Anna", "Ben"), twin("Cem")} << names({"Anna", "Ben", "Cem", "Dana"})
+            << QStringList() << QStringList() << QStringList{"Anna|Ben", "Cem|Dana"} << QStringList() << QString()
+            << QStringLiteral("Cem und Dana sitzen wieder nebeneinander, weil es nicht anders ging.");
+        QTest::newRow("seating everybody comes before new neighbours")
+            << QList<Desk>{front(twin()), twin()} << names({"Anna", "Ben", "Cem", "Dana"}) << names({"Anna", "Ben"})
+            << QStringList() << QStringList{"Anna|Ben"} << QStringList() << QString()
+            << QStringLiteral("Anna und Ben sitzen wieder nebeneinander, weil es nicht anders ging.");
+        QTest::newRow("forbidden pairs are never given up for new neighbours")
+            << QList<Desk>{twin()} << names({"Anna", "Ben"}) << QStringList() << QStringList{"Anna|Ben"}
+            << QStringList{"Anna|Ben"} << names({"Anna", "Ben"})
+            << QStringLiteral("Nicht gesetzt: %1.\n"
+                              "Für %1 bleibt kein Platz: Der einzige freie Platz ist neben %2 (Regel „Anna ≠ Ben“).\n"
+                              "Auch eine andere Verteilung bringt nicht mehr Kinder unter.")
+            << QString();
+    }
+    void front_and_new_neighbour_cases()
+    {
+        QFETCH(QList<Desk>, desks);
+        QFETCH(QStringList, pupils);
+        QFETCH(QStringList, front);
+        QFETCH(QStringList, forbidden);
+        QFETCH(QStringList, previous);
+        QFETCH(QStringList, may_be_left_out);
+        QFETCH(QString, details);
+        QFETCH(QString, neighbours);
+        DrawRules rules;
+        for (const QString &name : front)
+            rules.front.insert(name);
+        for (const QString &pair : forbidden)
+            rules.forbidden.insert(normalize_pair(pair.section(u'|', 0, 0), pair.section(u'|', 1, 1)));
+        for (const QString &pair : previous)
+            rules.previous_neighbours.insert(normalize_pair(pair.section(u'|', 0, 0), pair.section(u'|', 1, 1)));
+        for (quint64 seed = 1; seed <= 15; ++seed) {
+            const SeatingDraw result = draw(desks, rules, pupils, seed);
+            check_sound(desks, rules, pupils, result);
+            QVERIFY(!result.search.bound_hit);
+            if (may_be_left_out.isEmpty()) {
+                QVERIFY2(result.unseated.isEmpty(), qPrintable(result.unseated_details));
+            } else {
+                QCOMPARE(result.unseated.size(), 1);
+                const QString out = result.unseated.first();
+                QVERIFY(may_be_left_out.contains(out));
+                const QString other = may_be_left_out.size() == 2 ? may_be_left_out[out == may_be_left_out[0]]
+                                                                   : QString();
+                QCOMPARE(result.unseated_details, QString(details).replace(QStringLiteral("%1"), out).replace(QStringLiteral("%2"), other));
+            }
+            QCOMPARE(result.neighbours_details, neighbours);
+            QCOMPARE(result.repeated_neighbours.isEmpty(), neighbours.isEmpty());
+        }
+    }
+
+    void previous_neighbours_of_a_room()
+    {
+        Desk left_free = twin("Anna");
+        left_free.seats[1].assigned_name = QStringLiteral("Ben");
+        left_free.seats[1].blocked = true; // a free seat shows nobody
+        Desk drawn = twin("", "Cem");
+        drawn.seats[0].assigned_name = QStringLiteral("Dana");
+        Desk row = bench(3);
+        row.seats[0].assigned_name = QStringLiteral("Emil");
+        row.seats[1].assigned_name = QStringLiteral("Finn");
+        row.seats[2].fixed_name = QStringLiteral("Gina");
+        QCOMPARE(neighbours_in({left_free, drawn, row, single()}),
+                 (ForbiddenPairs{{"Cem", "Dana"}, {"Emil", "Finn"}, {"Finn", "Gina"}}));
+        QCOMPARE(free_front_seats({front(twin("Anna")), front(single()), twin()}), 2);
+    }
+
+    // Small rooms of every kind against trying every seating: the draw seats
+    // as many as can be seated under the forbidden pairs and the front
+    // rule, so everybody exactly when some seating does, and puts no more
+    // previous neighbours side by side than it must.
+    void search_matches_trying_every_seating()
+    {
+        int with_repeats = 0, with_left_out = 0;
+        for (quint64 seed = 1; seed <= 400; ++seed) {
+            std::mt19937_64 gen(seed * 104729);
+            auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+            const QStringList pupils = class_of(2 + roll(6));
+            QList<Desk> desks;
+            const int desk_count = 1 + roll(4);
+            for (int d = 0; d < desk_count; ++d) {
+                const int kind = roll(7);
+                Desk desk = kind == 0 ? single() : kind == 1 ? bench(3) : twin();
+                if (desk.seat_count() == 2 && roll(6) == 0)
+                    desk.only_one_seat = true;
+                if (roll(7) == 0)
+                    desk.seats[roll(desk.seat_count())].blocked = true;
+                if (roll(5) == 0)
+                    desk.seats[0].fixed_name = pupils[roll(int(pupils.size()))];
+                desk.front = roll(3) == 0;
+                desks << desk;
+            }
+            DrawRules rules;
+            for (int r = roll(int(pupils.size()) + 1); r > 0; --r) {
+                const QString a = pupils[roll(int(pupils.size()))], b = pupils[roll(int(pupils.size()))];
+                if (a != b)
+                    rules.forbidden.insert(normalize_pair(a, b));
+            }
+            for (int r = roll(3); r > 0; --r)
+                rules.front.insert(pupils[roll(int(pupils.size()))]);
+            for (int r = roll(2 * int(pupils.size()) + 1); r > 0; --r) {
+                const QString a = pupils[roll(int(pupils.size()))], b = pupils[roll(int(pupils.size()))];
+                if (a != b)
+                    rules.previous_neighbours.insert(normalize_pair(a, b));
+            }
+            const SeatingDraw result = draw(desks, rules, pupils, seed);
+            if (result.outcome != DrawOutcome::Drawn)
+                continue;
+            const QStringList drawn = check_sound(desks, rules, pupils, result);
+            QStringList pool = pupils;
+            for (const auto &entry : fixed_assignment(desks))
+                pool.removeOne(entry.second);
+            const Best best = best_by_trying_all(desks, rules, pool);
+            QCOMPARE(int(drawn.size()), best.seated);
+            QCOMPARE(int(result.repeated_neighbours.size()), best.repeats);
+            QVERIFY(!result.search.bound_hit);
+            with_repeats += best.repeats > 0;
+            with_left_out += best.seated < std::min(int(pool.size()), int(free_seats(desks).size()));
+        }
+        // The cases reached both rules that give way and rules that do not.
+        QVERIFY2(with_repeats >= 20 && with_left_out >= 20,
+                 qPrintable(QStringLiteral("%1 %2").arg(with_repeats).arg(with_left_out)));
+    }
+
+    void front_and_new_neighbours_keep_the_draw_random()
+    {
+        // A full room of 12 with 3 front pupils who must sit apart and the
+        // previous seating to avoid: different seeds, different seatings.
+        QList<Desk> desks;
+        for (int d = 0; d < 6; ++d)
+            desks << (d < 3 ? front(twin()) : twin());
+        const QStringList pupils = class_of(12);
+        DrawRules rules;
+        rules.front = FrontPupils{pupils[0], pupils[1], pupils[2]};
+        rules.forbidden = ForbiddenPairs{{pupils[0], pupils[1]}, {pupils[0], pupils[2]}, {pupils[1], pupils[2]}};
+        for (int i = 0; i < 12; i += 2)
+            rules.previous_neighbours.insert(normalize_pair(pupils[i], pupils[i + 1]));
+        QSet<QString> seatings;
+        for (quint64 seed = 1; seed <= 30; ++seed) {
+            const SeatingDraw result = draw(desks, rules, pupils, seed);
+            check_sound(desks, rules, pupils, result);
+            QVERIFY(result.unseated.isEmpty());
+            QVERIFY(result.repeated_neighbours.isEmpty());
+            seatings.insert(seating_key(result));
+        }
+        QCOMPARE(seatings.size(), 30);
     }
 
     void generators_differ_per_draw()

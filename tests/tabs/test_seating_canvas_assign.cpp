@@ -1,9 +1,13 @@
 #include "logic/absence_store.h"
 #include "scripted_dialogs.h"
 #include "tabs/seating/desk_item.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
+#include "tabs/seating/seating_plan_file.h"
 #include "test_env.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -238,6 +242,85 @@ private slots:
         editor.clock.advance_to(1000);
         QCOMPARE(editor.glowing(), 0);
         CHECK_SCRIPT(editor.scripted);
+    }
+
+    // Five children need a front seat, the two front desks hold four: the
+    // report says so, and seats everybody else.
+    void report_of_too_few_front_seats()
+    {
+        Editor editor(pupils({"Anna", "Ben", "Cem", "Dora", "Emil", "Finn", "Gina"}));
+        SeatingCanvasDialog &d = editor.dialog;
+        editor.twin();
+        editor.twin();
+        editor.twin()->set_front(true);
+        editor.twin()->set_front(true);
+        for (const char *name : {"Anna", "Ben", "Cem", "Dora", "Emil"}) {
+            d.rules_box->combo_front_child->setCurrentText(QString::fromUtf8(name));
+            d.rules_box->btn_add_front_rule->click();
+        }
+        d.btn_assign->click();
+        editor.clock.advance_to(5000);
+        QCOMPARE(editor.drawn_names(), 6);
+        QCOMPARE(editor.scripted.messages.size(), 1);
+        const dialogs::Message &m = editor.scripted.messages.first();
+        QCOMPARE(m.title, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"));
+        const QString out = m.informative.section(u'\n', 0, 0).mid(15).chopped(1);
+        QVERIFY2(QStringList({"Anna", "Ben", "Cem", "Dora", "Emil"}).contains(out), qPrintable(m.informative));
+        QCOMPARE(m.informative, QStringLiteral("Nicht gesetzt: %1.\n"
+                                               "Es gibt nur 4 Vorne-Plätze, aber 5 Kinder brauchen einen.\n"
+                                               "Auch eine andere Verteilung bringt nicht mehr Kinder unter.")
+                                    .arg(out));
+        // Everybody with a front rule who has a seat sits at a front desk.
+        for (const DeskItem *desk : d.desk_items()) {
+            for (const Seat &seat : desk->seats()) {
+                if (d.rules_box->front_pupils.count(seat.assigned_name))
+                    QVERIFY(desk->front());
+            }
+        }
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    // "Neue Nachbarn" avoids who sat side by side in the seating the class
+    // kept; where that cannot be, the report names the pair. The box is
+    // remembered per class.
+    void new_neighbours_are_remembered_and_reported()
+    {
+        TempBase base;
+        const StudentList two = pupils({"Lea", "Ben"});
+        SeatingPlan last;
+        last.desks << make_double_desk();
+        last.desks[0].seats[0].assigned_name = QStringLiteral("Ben");
+        last.desks[0].seats[1].assigned_name = QStringLiteral("Lea");
+        QString error;
+        QVERIFY2(store_class_plan(QStringLiteral("7b"), two, last, &error), qPrintable(error));
+        {
+            Editor editor(two);
+            SeatingCanvasDialog &d = editor.dialog;
+            d.keep_plan_for_class();
+            QVERIFY(!d.chk_new_neighbours->isChecked());
+            QCOMPARE(d.previous_neighbours, (ForbiddenPairs{{"Ben", "Lea"}}));
+            // Without the box nothing is said about old neighbours.
+            d.btn_assign->click();
+            editor.clock.advance_to(2000);
+            QVERIFY(editor.scripted.messages.isEmpty());
+
+            d.chk_new_neighbours->setChecked(true);
+            d.btn_assign->click();
+            editor.clock.advance_to(4000);
+            QCOMPARE(editor.drawn_names(), 2);
+            QCOMPARE(editor.scripted.described(),
+                     QStringList{"information|Nicht alle Nachbarn sind neu|Ben und Lea sitzen wieder nebeneinander, "
+                                 "weil es nicht anders ging."});
+            QCOMPARE(editor.scripted.messages[0].parent, &d);
+            CHECK_SCRIPT(editor.scripted);
+        }
+        Editor same(two);
+        QVERIFY(same.dialog.chk_new_neighbours->isChecked());
+        SeatingCanvasDialog elsewhere(QStringLiteral("7c"), two, [](const Student &s) { return s.firstname(); });
+        QVERIFY(!elsewhere.chk_new_neighbours->isChecked());
+        same.dialog.chk_new_neighbours->setChecked(false);
+        SeatingCanvasDialog later(QStringLiteral("7b"), two, [](const Student &s) { return s.firstname(); });
+        QVERIFY(!later.chk_new_neighbours->isChecked());
     }
 
     // With pupils absent today "Zufällig zuweisen" asks once: Ja seats

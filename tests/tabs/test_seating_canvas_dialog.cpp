@@ -2,6 +2,7 @@
 #include "tabs/seating/blocked_seats_dialog.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 
 #include <QComboBox>
@@ -55,16 +56,16 @@ struct Editor
     QStringList rules() const
     {
         QStringList lines;
-        for (int row = 0; row < dialog.list_rules->count(); ++row)
-            lines << dialog.list_rules->item(row)->text();
+        for (int row = 0; row < dialog.rules_box->list_rules->count(); ++row)
+            lines << dialog.rules_box->list_rules->item(row)->text();
         return lines;
     }
 
     void add_rule(const QString &a, const QString &b)
     {
-        dialog.combo_child_a->setCurrentText(a);
-        dialog.combo_child_b->setCurrentText(b);
-        dialog.btn_add_rule->click();
+        dialog.rules_box->combo_child_a->setCurrentText(a);
+        dialog.rules_box->combo_child_b->setCurrentText(b);
+        dialog.rules_box->btn_add_rule->click();
     }
 
     ScriptedDialogs scripted;
@@ -149,13 +150,13 @@ private slots:
         QCOMPARE(d.act_redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
 
         // The rule box: choosers by code point, no rule list yet.
-        QCOMPARE(texts(d.combo_child_a), (QStringList{"Anna", "Ben", "Cem", "Zoe", "Ärne"}));
-        QCOMPARE(texts(d.combo_child_b), texts(d.combo_child_a));
-        QVERIFY(!d.combo_child_a->isEditable());
-        QVERIFY(d.list_rules->isHidden());
-        QCOMPARE(d.list_rules->maximumHeight(), 90);
-        QCOMPARE(d.btn_add_rule->text(), QStringLiteral("Regel hinzufügen"));
-        QCOMPARE(d.btn_remove_rule->text(), QStringLiteral("Ausgewählte Regel entfernen"));
+        QCOMPARE(texts(d.rules_box->combo_child_a), (QStringList{"Anna", "Ben", "Cem", "Zoe", "Ärne"}));
+        QCOMPARE(texts(d.rules_box->combo_child_b), texts(d.rules_box->combo_child_a));
+        QVERIFY(!d.rules_box->combo_child_a->isEditable());
+        QVERIFY(d.rules_box->list_rules->isHidden());
+        QCOMPARE(d.rules_box->list_rules->maximumHeight(), 90);
+        QCOMPARE(d.rules_box->btn_add_rule->text(), QStringLiteral("Regel hinzufügen"));
+        QCOMPARE(d.rules_box->btn_remove_rule->text(), QStringLiteral("Ausgewählte Regel entfernen"));
 
         d.btn_close->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -167,7 +168,7 @@ private slots:
         Editor editor({pupil("<b>Ben</b>")}, QStringLiteral("<i>7b</i>"));
         QCOMPARE(editor.dialog.info_label->text(), QStringLiteral("Klasse: <i>7b</i> – 1 Schüler:innen"));
         QCOMPARE(editor.dialog.info_label->textFormat(), Qt::PlainText);
-        QCOMPARE(texts(editor.dialog.combo_child_a), QStringList{"<b>Ben</b>"});
+        QCOMPARE(texts(editor.dialog.rules_box->combo_child_a), QStringList{"<b>Ben</b>"});
     }
 
     void new_desks_cascade_inside_the_room()
@@ -330,10 +331,10 @@ private slots:
         SeatingCanvasDialog &d = editor.dialog;
         editor.add_rule(QStringLiteral("Ben"), QStringLiteral("Anna"));
         QCOMPARE(editor.rules(), QStringList{"Anna ≠ Ben"});
-        QVERIFY(!d.list_rules->isHidden());
+        QVERIFY(!d.rules_box->list_rules->isHidden());
         // The choosers keep their selection.
-        QCOMPARE(d.combo_child_a->currentText(), QStringLiteral("Ben"));
-        QCOMPARE(d.combo_child_b->currentText(), QStringLiteral("Anna"));
+        QCOMPARE(d.rules_box->combo_child_a->currentText(), QStringLiteral("Ben"));
+        QCOMPARE(d.rules_box->combo_child_b->currentText(), QStringLiteral("Anna"));
 
         editor.add_rule(QStringLiteral("Anna"), QStringLiteral("Ben"));
         editor.add_rule(QStringLiteral("Cem"), QStringLiteral("Cem"));
@@ -349,28 +350,28 @@ private slots:
         QCOMPARE(editor.rules(), (QStringList{"Anna ≠ Ben", "Anna ≠ Cem", "Ben ≠ Zoe", "Zoe ≠ Ärne"}));
 
         // Removing needs a current line.
-        d.list_rules->setCurrentRow(-1);
-        d.btn_remove_rule->click();
+        d.rules_box->list_rules->setCurrentRow(-1);
+        d.rules_box->btn_remove_rule->click();
         QCOMPARE(editor.rules().size(), 4);
-        d.list_rules->setCurrentRow(1);
-        d.btn_remove_rule->click();
+        d.rules_box->list_rules->setCurrentRow(1);
+        d.rules_box->btn_remove_rule->click();
         QCOMPARE(editor.rules(), (QStringList{"Anna ≠ Ben", "Ben ≠ Zoe", "Zoe ≠ Ärne"}));
         for (int i = 0; i < 3; ++i) {
-            d.list_rules->setCurrentRow(0);
-            d._remove_forbidden_pair();
+            d.rules_box->list_rules->setCurrentRow(0);
+            d.rules_box->_remove_rule();
         }
         QVERIFY(editor.rules().isEmpty());
-        QVERIFY(d.forbidden_pairs.empty());
-        QVERIFY(d.list_rules->isHidden());
+        QVERIFY(d.rules_box->forbidden_pairs.empty());
+        QVERIFY(d.rules_box->list_rules->isHidden());
         QCOMPARE(editor.scripted.messages.size(), 2);
     }
 
     void rule_box_without_pupils()
     {
         Editor editor(StudentList{});
-        QCOMPARE(editor.dialog.combo_child_a->count(), 0);
-        editor.dialog.btn_add_rule->click();
-        QVERIFY(editor.dialog.forbidden_pairs.empty());
+        QCOMPARE(editor.dialog.rules_box->combo_child_a->count(), 0);
+        editor.dialog.rules_box->btn_add_rule->click();
+        QVERIFY(editor.dialog.rules_box->forbidden_pairs.empty());
         QVERIFY(editor.scripted.messages.isEmpty());
         QCOMPARE(editor.dialog.info_label->text(), QStringLiteral("Klasse: 7b – 0 Schüler:innen"));
     }
@@ -541,7 +542,8 @@ private slots:
                               "zugewiesener Platz<br>• <span style='color:#9c27b0;'>Lila Rahmen</span>: 2er-Tisch mit "
                               "„Nebenplatz freilassen“<br>• <span style='color:#757575;'>Schraffierte "
                               "Tischhälfte</span>: Platz bleibt dauerhaft frei (Option „[Platz dauerhaft frei lassen]“ "
-                              "im Doppelklick-Dialog)<br>• Balken „Tafel“: die Vorderseite des Raums<br>• Ein zu langer "
+                              "im Doppelklick-Dialog)<br>• Balken „Tafel“: die Vorderseite des Raums<br>• <span "
+                              "style='color:#35524a;'>Grüner Strich über dem Tisch</span>: Vorne-Tisch<br>• Ein zu langer "
                               "Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>• Regeln verhindern, "
                               "dass zwei bestimmte Kinder nebeneinander sitzen.",
                               "Schließen"}));
@@ -712,7 +714,7 @@ private slots:
         many << Student(QString(80, u'Ö'), QString());
         Editor editor(many);
         SeatingCanvasDialog &d = editor.dialog;
-        QCOMPARE(d.combo_child_a->count(), 56); // 54 + one Lena + the long name
+        QCOMPARE(d.rules_box->combo_child_a->count(), 56); // 54 + one Lena + the long name
         QCOMPARE(d.name_to_student.size(), 56);
         QCOMPARE(d.info_label->text(), QStringLiteral("Klasse: 7b – 61 Schüler:innen"));
         d.add_single_desk();
@@ -731,7 +733,7 @@ private slots:
         const Student second("Lena", "Schulz", "w");
         Editor editor({first, pupil("Ben"), second});
         QCOMPARE(editor.dialog.name_to_student.value(QStringLiteral("Lena")), second);
-        QCOMPARE(texts(editor.dialog.combo_child_a), (QStringList{"Ben", "Lena"}));
+        QCOMPARE(texts(editor.dialog.rules_box->combo_child_a), (QStringList{"Ben", "Lena"}));
     }
 };
 

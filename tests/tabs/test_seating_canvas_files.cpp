@@ -1,6 +1,7 @@
 #include "pdf_text.h"
 #include "scripted_dialogs.h"
 #include "tabs/seating/desk_item.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/seating_plan_file.h"
 #include "tabs/seating/tab_seating.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -53,8 +55,8 @@ struct Editor
     QStringList rules() const
     {
         QStringList out;
-        for (int row = 0; row < dialog.list_rules->count(); ++row)
-            out << dialog.list_rules->item(row)->text();
+        for (int row = 0; row < dialog.rules_box->list_rules->count(); ++row)
+            out << dialog.rules_box->list_rules->item(row)->text();
         return out;
     }
 
@@ -100,9 +102,9 @@ private slots:
             Editor editor;
             DeskItem *desk = editor.dialog.add_desk(example_desk());
             desk->set_assigned_name(1, QStringLiteral("Ben")); // a drawn name stays out of the file
-            editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
-            editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Änne"));
-            editor.dialog.btn_add_rule->click();
+            editor.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Ben"));
+            editor.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Änne"));
+            editor.dialog.rules_box->btn_add_rule->click();
             editor.scripted.queue_save_file(path);
             editor.dialog.act_save->trigger();
             QCOMPARE(editor.scripted.save_requests.size(), 1);
@@ -128,7 +130,7 @@ private slots:
         QCOMPARE(desks[0]->desk(), example_desk());
         QCOMPARE(other.labels(), QStringList{QStringLiteral("Änne |")});
         QCOMPARE(other.rules(), QStringList{QStringLiteral("Ben ≠ Änne")});
-        QVERIFY(!other.dialog.list_rules->isHidden());
+        QVERIFY(!other.dialog.rules_box->list_rules->isHidden());
         CHECK_SCRIPT(other.scripted);
     }
 
@@ -168,10 +170,10 @@ private slots:
         editor.scripted.queue_open_file(path);
         editor.dialog.load_plan();
         QCOMPARE(editor.rules(), QStringList{QStringLiteral("Ben ≠ Dora")});
-        editor.dialog.list_rules->setCurrentRow(0);
-        editor.dialog.btn_remove_rule->click();
-        QVERIFY(editor.dialog.forbidden_pairs.empty());
-        QVERIFY(editor.dialog.list_rules->isHidden());
+        editor.dialog.rules_box->list_rules->setCurrentRow(0);
+        editor.dialog.rules_box->btn_remove_rule->click();
+        QVERIFY(editor.dialog.rules_box->forbidden_pairs.empty());
+        QVERIFY(editor.dialog.rules_box->list_rules->isHidden());
     }
 
     void a_bad_file_leaves_the_editor_as_it_was()
@@ -182,9 +184,9 @@ private slots:
         Editor editor;
         editor.dialog.add_double_desk();
         editor.dialog.add_single_desk();
-        editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
-        editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Cem"));
-        editor.dialog.btn_add_rule->click();
+        editor.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Ben"));
+        editor.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Cem"));
+        editor.dialog.rules_box->btn_add_rule->click();
         const SeatingPlan before = editor.dialog.current_plan();
         editor.scripted.queue_open_file(path);
         editor.dialog.act_load->trigger();
@@ -192,7 +194,7 @@ private slots:
                  QStringList{QStringLiteral("critical|Fehler beim Laden|Der Sitzplan konnte nicht geladen werden.\n\n"
                                             "Details:\nTisch 3, „x“: „abc“ ist keine Zahl.")});
         QCOMPARE(editor.dialog.current_plan().desks, before.desks);
-        QCOMPARE(editor.dialog.forbidden_pairs, before.forbidden_pairs);
+        QCOMPARE(editor.dialog.rules_box->forbidden_pairs, before.forbidden_pairs);
         QCOMPARE(editor.rules(), QStringList{QStringLiteral("Ben ≠ Cem")});
         CHECK_SCRIPT(editor.scripted);
     }
@@ -289,12 +291,12 @@ private slots:
             editor.dialog.add_double_desk();
             editor.dialog.add_single_desk();
             editor.dialog.desk_items()[1]->set_only_one_seat(true);
-            editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Cem"));
-            editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Ben"));
-            editor.dialog.btn_add_rule->click();
+            editor.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Cem"));
+            editor.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Ben"));
+            editor.dialog.rules_box->btn_add_rule->click();
             editor.dialog.btn_assign->click();
             shown = editor.labels();
-            rules = editor.dialog.forbidden_pairs;
+            rules = editor.dialog.rules_box->forbidden_pairs;
             where = positions(editor.dialog);
             // Escape closes the editor; the plan is kept all the same.
             QTest::keyClick(&editor.dialog, Qt::Key_Escape);
@@ -308,7 +310,7 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(again.labels(), shown);
             QCOMPARE(positions(again.dialog), where);
-            QCOMPARE(again.dialog.forbidden_pairs, rules);
+            QCOMPARE(again.dialog.rules_box->forbidden_pairs, rules);
             QCOMPARE(again.rules(), QStringList{QStringLiteral("Ben ≠ Cem")});
             QVERIFY(again.dialog.desk_items()[1]->only_one_seat());
             again.dialog.btn_close->click();
@@ -318,7 +320,7 @@ private slots:
         Editor other(QStringLiteral("7a"));
         other.dialog.keep_plan_for_class();
         QVERIFY(other.dialog.desk_items().isEmpty());
-        QVERIFY(other.dialog.forbidden_pairs.empty());
+        QVERIFY(other.dialog.rules_box->forbidden_pairs.empty());
     }
 
     void a_damaged_stored_plan_is_kept_and_reported()
@@ -399,9 +401,9 @@ private slots:
         editor.scripted.clear();
         editor.dialog.add_double_desk();
         editor.dialog.desk_items()[0]->set_fixed_name(0, QStringLiteral("Ben"));
-        editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
-        editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Cem"));
-        editor.dialog.btn_add_rule->click();
+        editor.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Ben"));
+        editor.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Cem"));
+        editor.dialog.rules_box->btn_add_rule->click();
         int finished = 0;
         connect(&editor.dialog, &QDialog::finished, [&] { ++finished; });
         editor.scripted.queue_button(QMessageBox::No);
@@ -434,9 +436,9 @@ private slots:
         editor.dialog.add_double_desk();
         editor.dialog.add_double_desk();
         editor.dialog.desk_items()[0]->set_assigned_name(0, QStringLiteral("Cem"));
-        editor.dialog.combo_child_a->setCurrentText(QStringLiteral("Ben"));
-        editor.dialog.combo_child_b->setCurrentText(QStringLiteral("Cem"));
-        editor.dialog.btn_add_rule->click();
+        editor.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Ben"));
+        editor.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Cem"));
+        editor.dialog.rules_box->btn_add_rule->click();
         const SeatingPlan before = editor.dialog.current_plan();
         const QString question = QStringLiteral(
             "question|Sitzplan laden|Der Sitzplan aus „Raum 214.json“ ersetzt alles, was jetzt im Raum steht.\n\n"
@@ -449,15 +451,76 @@ private slots:
         QCOMPARE(editor.scripted.described(), QStringList{question});
         QCOMPARE(editor.scripted.messages[0].default_button, QMessageBox::No);
         QCOMPARE(editor.dialog.current_plan().desks, before.desks);
-        QCOMPARE(editor.dialog.forbidden_pairs, before.forbidden_pairs);
+        QCOMPARE(editor.dialog.rules_box->forbidden_pairs, before.forbidden_pairs);
 
         editor.scripted.queue_open_file(path);
         editor.scripted.queue_button(QMessageBox::Yes);
         editor.dialog.act_load->trigger();
         QCOMPARE(editor.dialog.desk_items().size(), 1);
-        QVERIFY(editor.dialog.forbidden_pairs.empty());
+        QVERIFY(editor.dialog.rules_box->forbidden_pairs.empty());
         QCOMPARE(editor.scripted.messages.size(), 2);
         CHECK_SCRIPT(editor.scripted);
+    }
+
+    // Front desks and front rules come with a plan file; a front rule for
+    // a child who is not in the class goes without a word.
+    void front_rules_of_a_plan_file()
+    {
+        Editor editor;
+        editor.scripted.queue_open_file(QStringLiteral(TEST_DATA_DIR "/sitzplan_vorne.json"));
+        editor.dialog.act_load->trigger();
+        QVERIFY(editor.scripted.messages.isEmpty());
+        QCOMPARE(editor.rules(), (QStringList{"Ben ≠ Cem", "Ben → vorne"}));
+        QList<bool> front;
+        for (const DeskItem *desk : editor.dialog.desk_items())
+            front << desk->front();
+        QCOMPARE(front, (QList<bool>{false, true})); // "ja" is no front desk
+        QVERIFY(editor.dialog.desk_items()[1]->tooltip_text().endsWith(QStringLiteral("\nVorne-Tisch")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wieder.json"));
+        editor.scripted.queue_save_file(path);
+        editor.dialog.act_save->trigger();
+        const QByteArray bytes = read_bytes(path);
+        QCOMPARE(bytes.count("\"front\": true"), 1);
+        QVERIFY(bytes.endsWith("\"front_pupils\": [\n    \"Ben\"\n  ]\n}"));
+        QCOMPARE(editor.scripted.messages.size(), 1); // "Sitzplan gespeichert"
+        CHECK_SCRIPT(editor.scripted);
+    }
+
+    void front_desks_and_rules_stay_with_the_class()
+    {
+        TempBase base;
+        {
+            Editor editor;
+            editor.dialog.keep_plan_for_class();
+            editor.dialog.add_double_desk();
+            editor.dialog.add_double_desk();
+            QMenu menu;
+            editor.dialog.desk_items()[1]->fill_context_menu(&menu);
+            for (QAction *action : menu.actions()) {
+                if (action->text() == QStringLiteral("Vorne-Tisch"))
+                    action->trigger();
+            }
+            editor.dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Dora"));
+            editor.dialog.rules_box->btn_add_front_rule->click();
+            // The same rule twice is refused as with the other kind.
+            editor.dialog.rules_box->btn_add_front_rule->click();
+            QCOMPARE(editor.scripted.described(),
+                     QStringList{"information|Regel bereits vorhanden|Diese Regel ist bereits eingetragen."});
+            QCOMPARE(editor.scripted.messages[0].parent, &editor.dialog);
+            editor.dialog.btn_close->click();
+            CHECK_SCRIPT(editor.scripted);
+        }
+        const QByteArray stored = read_bytes(base.data(QStringLiteral("seating/7b.json")));
+        QCOMPARE(stored.count("\"front\": true"), 1);
+        QVERIFY(stored.contains("\"front_pupils\": [\n    \"Dora\"\n  ]"));
+        Editor again;
+        again.dialog.keep_plan_for_class();
+        QCOMPARE(again.rules(), QStringList{"Dora → vorne"});
+        QVERIFY(!again.dialog.desk_items()[0]->front());
+        QVERIFY(again.dialog.desk_items()[1]->front());
+        CHECK_SCRIPT(again.scripted);
     }
 
     void a_failed_store_asks_before_closing()

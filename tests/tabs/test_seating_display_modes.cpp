@@ -3,6 +3,7 @@
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/pupil_names.h"
 #include "tabs/seating/seat_rules.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/seating_plan_file.h"
 #include "test_env.h"
@@ -112,10 +113,14 @@ private slots:
             DeskItem *front = maker.dialog.desk_items().last();
             front->set_fixed_name(0, before[0]);
             front->set_fixed_name(1, before[3]);
-            maker.dialog.combo_child_a->setCurrentText(before[1]);
-            maker.dialog.combo_child_b->setCurrentText(before[2]);
-            maker.dialog.btn_add_rule->click();
-            QCOMPARE(maker.dialog.forbidden_pairs.size(), size_t(1));
+            maker.dialog.rules_box->combo_child_a->setCurrentText(before[1]);
+            maker.dialog.rules_box->combo_child_b->setCurrentText(before[2]);
+            maker.dialog.rules_box->btn_add_rule->click();
+            QCOMPARE(maker.dialog.rules_box->forbidden_pairs.size(), size_t(1));
+            // Theo needs a front seat; the last desk added is a front desk.
+            maker.dialog.desk_items().first()->set_front(true);
+            maker.dialog.rules_box->combo_front_child->setCurrentText(before[1]);
+            maker.dialog.rules_box->btn_add_front_rule->click();
             maker.dialog.btn_assign->click();
             maker.scripted.queue_save_file(plan_path);
             maker.dialog.save_plan();
@@ -134,7 +139,7 @@ private slots:
         from_file.dialog.load_plan();
         kept.dialog.keep_plan_for_class();
         open.dialog.refresh_display_names();
-        QCOMPARE(kept.dialog.combo_child_a->itemText(0), code_point_min(now));
+        QCOMPARE(kept.dialog.rules_box->combo_child_a->itemText(0), code_point_min(now));
 
         for (Editor *editor : {&from_file, &kept, &open}) {
             SeatingCanvasDialog &d = editor->dialog;
@@ -147,8 +152,14 @@ private slots:
             QVERIFY(front);
             QCOMPARE(front->fixed_name(0), now[0]);
             QCOMPARE(front->fixed_name(1), now[3]);
-            QCOMPARE(d.forbidden_pairs, ForbiddenPairs{rule});
-            QCOMPARE(d.list_rules->item(0)->text(), rule_line(rule));
+            QCOMPARE(d.rules_box->forbidden_pairs, ForbiddenPairs{rule});
+            QCOMPARE(d.rules_box->list_rules->item(0)->text(), rule_line(rule));
+            QCOMPARE(d.rules_box->front_pupils, FrontPupils{now[1]});
+            QCOMPARE(d.rules_box->list_rules->item(1)->text(), front_rule_line(now[1]));
+            // Who sat side by side last time, too.
+            for (const SeatPair &pair : d.previous_neighbours)
+                QVERIFY(now.contains(pair.first) && now.contains(pair.second));
+            QCOMPARE(d.previous_neighbours.empty(), editor != &kept);
             // Drawn names kept with the class follow the mode as well.
             for (const QString &name : seated(d))
                 QVERIFY2(now.contains(name), qPrintable(name));

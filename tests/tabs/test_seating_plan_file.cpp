@@ -127,6 +127,43 @@ private slots:
         QCOMPARE(back->forbidden_pairs, plan.forbidden_pairs);
     }
 
+    void front_desks_and_front_rules_round_trip()
+    {
+        SeatingPlan plan = example_plan();
+        Desk at_the_front = make_double_desk();
+        at_the_front.front = true;
+        plan.desks << at_the_front;
+        plan.front_pupils = FrontPupils{QStringLiteral("Ben"), QStringLiteral("Änne")};
+        const QByteArray bytes = dump_json(plan_document(QStringLiteral("7b"), class_7b(), plan), 2);
+        // Only the front desk carries the member; the rules follow the pairs.
+        QCOMPARE(bytes.count("\"front\": true"), 1);
+        QVERIFY(bytes.endsWith("  \"front_pupils\": [\n    \"Ben\",\n    \"Änne\"\n  ]\n}"));
+        QString error;
+        const auto back = plan_from_document(ordered_json::parse(bytes.toStdString()), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->desks, plan.desks);
+        QCOMPARE(back->front_pupils, plan.front_pupils);
+        // A plan without them is written as before (see document_bytes) and
+        // reads without them.
+        const auto plain = parse(EXAMPLE_BYTES);
+        QVERIFY(plain);
+        QVERIFY(plain->front_pupils.empty());
+        QVERIFY(!plain->desks[0].front);
+    }
+
+    void front_members_read_leniently()
+    {
+        const auto plan = parse(desks_of(R"({"front": true}, {"front": "ja"}, {"front": 1}, {"front": null}, {})")
+                                    .replace("]}", R"(], "front_pupils": [" Lena ", 7, null, "", ["Max"], "Lena"]})"));
+        QVERIFY(plan);
+        QList<bool> front;
+        for (const Desk &desk : plan->desks)
+            front << desk.front;
+        // Anything but true is no front desk.
+        QCOMPARE(front, (QList<bool>{true, false, false, false, false}));
+        QCOMPARE(plan->front_pupils, (FrontPupils{QStringLiteral("7"), QStringLiteral("Lena")}));
+    }
+
     void reading_defaults_and_sizes_data()
     {
         QTest::addColumn<QByteArray>("desk");
@@ -227,6 +264,11 @@ private slots:
         QTest::newRow("long fixed name") << desks_of("{\"seat_count\": 2, \"fixed_names\": [\"Anna\", \"" + long_name +
                                                      "\"]}")
                                          << "Tisch 1, „fixed_names“, Platz 2: Der Name ist länger als 200 Zeichen.";
+        QTest::newRow("front rules not a list")
+            << QByteArray(R"({"front_pupils": "Lena"})") << "„front_pupils“: „Lena“ ist keine Liste.";
+        QTest::newRow("long name in a front rule")
+            << QByteArray("{\"front_pupils\": [\"Lena\", \"" + long_name + "\"]}")
+            << "Vorne-Regel 2 („front_pupils“): Der Name ist länger als 200 Zeichen.";
         QTest::newRow("long name in a rule") << QByteArray("{\"forbidden_pairs\": [[\"Anna\", \"" + long_name + "\"]]}")
                                              << "Regel 1 („forbidden_pairs“): Ein Name ist länger als 200 Zeichen.";
         QByteArray many = "{}";

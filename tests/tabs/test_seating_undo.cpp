@@ -2,6 +2,7 @@
 #include "tabs/seating/blocked_seats_dialog.h"
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/seating_plan_file.h"
 #include "test_env.h"
@@ -47,9 +48,12 @@ struct Editor
             dialog.add_double_desk();
         dialog.desk_items()[2]->set_fixed_name(0, QStringLiteral("Anna"));
         dialog.desk_items()[1]->set_assigned_name(1, QStringLiteral("Ben"));
-        dialog.combo_child_a->setCurrentText(QStringLiteral("Cem"));
-        dialog.combo_child_b->setCurrentText(QStringLiteral("Dora"));
-        dialog.btn_add_rule->click();
+        dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Cem"));
+        dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Dora"));
+        dialog.rules_box->btn_add_rule->click();
+        dialog.desk_items()[0]->set_front(true);
+        dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Emil"));
+        dialog.rules_box->btn_add_front_rule->click();
         dialog.undo_stack->clear();
     }
 
@@ -151,14 +155,27 @@ private slots:
              }},
             {"add a rule", "Regel hinzufügen",
              [](Editor &e) {
-                 e.dialog.combo_child_a->setCurrentText(QStringLiteral("Emil"));
-                 e.dialog.combo_child_b->setCurrentText(QStringLiteral("Anna"));
-                 e.dialog.btn_add_rule->click();
+                 e.dialog.rules_box->combo_child_a->setCurrentText(QStringLiteral("Emil"));
+                 e.dialog.rules_box->combo_child_b->setCurrentText(QStringLiteral("Anna"));
+                 e.dialog.rules_box->btn_add_rule->click();
              }},
+            {"add a front rule", "Regel hinzufügen",
+             [](Editor &e) {
+                 e.dialog.rules_box->combo_front_child->setCurrentText(QStringLiteral("Cem"));
+                 e.dialog.rules_box->btn_add_front_rule->click();
+             }},
+            {"front desk", "Vorne-Tisch",
+             [](Editor &e) { e.menu_entry(e.dialog.desk_items()[1], QStringLiteral("Vorne-Tisch")); }},
             {"remove a rule", "Regel entfernen",
              [](Editor &e) {
-                 e.dialog.list_rules->setCurrentRow(0);
-                 e.dialog.btn_remove_rule->click();
+                 e.dialog.rules_box->list_rules->setCurrentRow(0);
+                 e.dialog.rules_box->btn_remove_rule->click();
+             }},
+            {"remove a front rule", "Regel entfernen",
+             [](Editor &e) {
+                 e.dialog.rules_box->list_rules->setCurrentRow(1);
+                 QCOMPARE(e.dialog.rules_box->list_rules->currentItem()->text(), QStringLiteral("Emil → vorne"));
+                 e.dialog.rules_box->btn_remove_rule->click();
              }},
             {"load a plan", "Sitzplan laden",
              [&plan_path](Editor &e) {
@@ -192,7 +209,7 @@ private slots:
             for (const DeskItem *desk : d.desk_items())
                 labels << desk->label();
             QCOMPARE(labels, labels_before);
-            QCOMPARE(d.list_rules->count(), int(before.rules.size()));
+            QCOMPARE(d.rules_box->list_rules->count(), int(before.rules.size() + before.front.size()));
             QVERIFY(!d.act_undo->isEnabled());
             QCOMPARE(d.act_redo->toolTip(), QStringLiteral("Wiederholen: ") + step.undo_text);
 

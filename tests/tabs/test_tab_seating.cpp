@@ -2,6 +2,7 @@
 #include "logic/settings_manager.h"
 #include "main_window/main_window.h"
 #include "scripted_dialogs.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/tab_seating.h"
 #include "test_env.h"
@@ -52,7 +53,7 @@ struct TabHarness
             Opened seen;
             seen.class_name = dialog.class_name;
             seen.pupils = int(dialog.students.size());
-            seen.names = entries(dialog.combo_child_a);
+            seen.names = entries(dialog.rules_box->combo_child_a);
             seen.title = dialog.windowTitle();
             seen.parent = dialog.parentWidget();
             opened << seen;

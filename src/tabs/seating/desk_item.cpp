@@ -1,11 +1,8 @@
 #include "tabs/seating/desk_item.h"
 
-#include "tabs/seating/seating_canvas_dialog.h"
-
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -51,11 +48,11 @@ DeskLook desk_look(const Desk &desk, bool selected, int blink_stage, bool glow_a
     return look;
 }
 
-DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
+DeskItem::DeskItem(DeskEditor *canvas_in, const QString &kind, int seat_count, qreal width, qreal height)
     : DeskItem(canvas_in, make_desk(kind, seat_count, width, height))
 {}
 
-DeskItem::DeskItem(SeatingCanvasDialog *canvas_in, const Desk &desk)
+DeskItem::DeskItem(DeskEditor *canvas_in, const Desk &desk)
     : canvas(canvas_in)
     , desk_(desk)
 {
@@ -83,7 +80,7 @@ Desk DeskItem::desk() const
 
 void DeskItem::set_desk(const Desk &desk)
 {
-    if (desk.size != desk_.size)
+    if (desk.size != desk_.size || desk.front != desk_.front)
         prepareGeometryChange();
     desk_ = desk;
     desk_.pos = QPointF();
@@ -140,6 +137,16 @@ void DeskItem::set_only_one_seat(bool on)
     _refresh_label();
 }
 
+void DeskItem::set_front(bool on)
+{
+    if (on == desk_.front)
+        return;
+    // The marker above the desk belongs to its bounds.
+    prepareGeometryChange();
+    desk_.front = on;
+    _refresh_label();
+}
+
 void DeskItem::clear_assigned()
 {
     for (Seat &seat : desk_.seats)
@@ -185,7 +192,8 @@ QVariant DeskItem::itemChange(GraphicsItemChange change, const QVariant &value)
 
 QRectF DeskItem::boundingRect() const
 {
-    return rect().adjusted(-2.0, -2.0, 2.0, 2.0);
+    const QRectF bounds = rect().adjusted(-2.0, -2.0, 2.0, 2.0);
+    return desk_.front ? bounds.united(front_marker_rect(rect())) : bounds;
 }
 
 QPainterPath DeskItem::shape() const
@@ -230,6 +238,8 @@ void DeskItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     }
     painter->setPen(QPen(look.outline, look.outline_width));
     painter->drawRoundedRect(body, DESK_CORNER_RADIUS, DESK_CORNER_RADIUS);
+    if (desk_.front)
+        draw_front_marker(painter, rect());
 
     // While blinking the names stay hidden.
     if (look.names_visible) {
@@ -256,31 +266,39 @@ void DeskItem::fill_context_menu(QMenu *menu)
     });
     if (seat_count() == 2) {
         QAction *neighbour = menu->addAction(QStringLiteral("Nebenplatz freilassen (2er-Tisch)"));
-        QObject::connect(neighbour, &QAction::triggered, menu,
-                         [this] { change(QStringLiteral("Nebenplatz freilassen"), [this] { toggle_only_one_seat(); }); });
+        QObject::connect(neighbour, &QAction::triggered, menu, [this] {
+            change(QStringLiteral("Nebenplatz freilassen"), [this] { toggle_only_one_seat(); });
+        });
     }
     QAction *blocked = menu->addAction(QStringLiteral("Plätze dauerhaft frei lassen…"));
     QObject::connect(blocked, &QAction::triggered, menu, [this] {
         if (canvas)
             canvas->edit_blocked_seats_for_desk(this);
     });
+    QAction *front_desk = menu->addAction(QStringLiteral("Vorne-Tisch"));
+    front_desk->setCheckable(true);
+    front_desk->setChecked(front());
+    front_desk->setToolTip(
+        QStringLiteral("Kinder mit der Regel „braucht einen Vorne-Platz“ sitzen nur an Vorne-Tischen."));
+    QObject::connect(front_desk, &QAction::triggered, menu,
+                     [this] { change(QStringLiteral("Vorne-Tisch"), [this] { set_front(!front()); }); });
     QAction *clear = menu->addAction(QStringLiteral("Zufallszuweisungen für diesen Tisch löschen"));
-    QObject::connect(clear, &QAction::triggered, menu, [this] {
-        change(QStringLiteral("Zufallszuweisungen löschen"), [this] { clear_assigned(); });
-    });
+    QObject::connect(clear, &QAction::triggered, menu,
+                     [this] { change(QStringLiteral("Zufallszuweisungen löschen"), [this] { clear_assigned(); }); });
     menu->addSeparator();
     QAction *remove = menu->addAction(QStringLiteral("Tisch entfernen"));
     QObject::connect(remove, &QAction::triggered, menu, [this] {
         // The desk goes once its menu has closed: it must not be deleted
         // while its own event is still being handled.
         if (canvas)
-            QTimer::singleShot(0, canvas, [editor = canvas, desk_id = id] { editor->remove_desk(desk_id); });
+            canvas->remove_desk_later(id);
     });
 }
 
 void DeskItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
     QMenu menu;
+    menu.setToolTipsVisible(true);
     fill_context_menu(&menu);
     menu.exec(event->screenPos());
     event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tabs/seating/desk_editor.h"
 #include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seating_plan.h"
 
@@ -9,7 +10,6 @@
 #include <functional>
 
 class QMenu;
-class SeatingCanvasDialog;
 
 // How a desk is painted in one state; computed without a painter so the
 // rules stand in one place.
@@ -36,16 +36,16 @@ class DeskItem : public QGraphicsItem
 public:
     enum { Type = UserType + 11 };
 
-    DeskItem(SeatingCanvasDialog *canvas, const QString &kind, int seat_count, qreal width = DEFAULT_DESK_WIDTH,
+    DeskItem(DeskEditor *canvas, const QString &kind, int seat_count, qreal width = DEFAULT_DESK_WIDTH,
              qreal height = DESK_HEIGHT);
     // A desk as described by plain data, placed and turned as described.
-    DeskItem(SeatingCanvasDialog *canvas, const Desk &desk);
+    DeskItem(DeskEditor *canvas, const Desk &desk);
 
     int type() const override { return Type; }
 
     // The editor the context menu works with; may be null (then its dialog
     // entries do nothing).
-    SeatingCanvasDialog *canvas = nullptr;
+    DeskEditor *canvas = nullptr;
     // Tells the desks of one editor apart across undo and redo; 0 until the
     // editor gives one.
     int id = 0;
@@ -59,6 +59,8 @@ public:
     QString assigned_name(int seat) const { return desk_.has_seat(seat) ? desk_.seats[seat].assigned_name : QString(); }
     bool is_blocked(int seat) const { return desk_.has_seat(seat) && desk_.seats[seat].blocked; }
     bool only_one_seat() const { return desk_.only_one_seat; }
+    // "Vorne-Tisch": its seats are front seats; marked above its top edge.
+    bool front() const { return desk_.front; }
     int blink_stage() const { return blink_stage_; }
     bool glow_active() const { return glow_active_; }
     // The plain data of this desk, with its current position and rotation.
@@ -86,6 +88,7 @@ public:
     void set_seat(int seat, const Seat &state);
     void set_only_one_seat(bool on);
     void toggle_only_one_seat() { set_only_one_seat(!desk_.only_one_seat); }
+    void set_front(bool on);
     // Drawn names go, fixed names and free seats stay.
     void clear_assigned();
     // 0 draws normally, 1-3 are the blink stages of the seating reveal.

@@ -36,6 +36,25 @@ void draw_board_bar(QPainter *painter, const QRectF &bar)
     painter->restore();
 }
 
+// ---------------------------------------------------------------- front desks
+
+QRectF front_marker_rect(const QRectF &body)
+{
+    const qreal width = std::min(40.0, body.width() * 0.6);
+    return QRectF(body.center().x() - width / 2.0, body.top() - FRONT_MARKER_GAP - FRONT_MARKER_HEIGHT, width,
+                  FRONT_MARKER_HEIGHT);
+}
+
+void draw_front_marker(QPainter *painter, const QRectF &body)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(BOARD_COLOUR);
+    painter->drawRoundedRect(front_marker_rect(body), FRONT_MARKER_HEIGHT / 2.0, FRONT_MARKER_HEIGHT / 2.0);
+    painter->restore();
+}
+
 // ---------------------------------------------------------------- names on desks
 
 namespace {
@@ -77,8 +96,7 @@ const Break *best_fitting_break(const QList<Break> &breaks, const QFontMetricsF 
     const Break *best = nullptr;
     qreal best_width = 0.0;
     for (const Break &option : breaks) {
-        const qreal wider =
-            std::max(metrics.horizontalAdvance(option.first), metrics.horizontalAdvance(option.second));
+        const qreal wider = std::max(metrics.horizontalAdvance(option.first), metrics.horizontalAdvance(option.second));
         if (wider > width)
             continue;
         if (option.after_comma)
@@ -183,7 +201,7 @@ QList<SeatLabel> desk_seat_labels(const Desk &desk, const QRectF &body, const QF
     const QList<QRectF> areas = seat_areas(body, desk.seat_count());
     for (int seat = 0; seat < desk.seat_count(); ++seat) {
         const Seat &state = desk.seats[seat];
-        const QString name = state.blocked ? QString()
+        const QString name = state.blocked                ? QString()
                              : state.fixed_name.isEmpty() ? state.assigned_name
                                                           : state.fixed_name;
         const QSizeF room = areas[seat].adjusted(SEAT_PADDING, SEAT_PADDING, -SEAT_PADDING, -SEAT_PADDING).size();
@@ -211,8 +229,7 @@ qreal room_label_size(const QList<Desk> &desks, const QFont &font, qreal min_pix
     return std::max(size, std::min(std::ceil(min_pixels - 1e-9), LABEL_MAX_PIXELS));
 }
 
-void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels,
-                      const QFont &font)
+void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels, const QFont &font)
 {
     for (qsizetype seat = 0; seat < areas.size() && seat < labels.size(); ++seat) {
         const SeatLabel &label = labels[seat];
@@ -288,5 +305,7 @@ QString desk_tooltip(const Desk &desk)
     }
     if (desk.only_one_seat && desk.seat_count() == 2)
         lines << QStringLiteral("„Nebenplatz freilassen“ ist eingeschaltet.");
+    if (desk.front)
+        lines << QStringLiteral("Vorne-Tisch");
     return lines.join(u'\n');
 }

@@ -24,6 +24,16 @@ QRectF board_bar_rect(const QRectF &room);
 // Draws the bar with "Tafel" in it.
 void draw_board_bar(QPainter *painter, const QRectF &bar);
 
+// ---------------------------------------------------------------- front desks
+
+// A front desk ("Vorne-Tisch") carries a short bar in the board's colour
+// just above the middle of its top edge, in the desk's own coordinates:
+// the side that faces the board.
+inline constexpr qreal FRONT_MARKER_HEIGHT = 5.0;
+inline constexpr qreal FRONT_MARKER_GAP = 2.0; // between the bar and the desk
+QRectF front_marker_rect(const QRectF &body);
+void draw_front_marker(QPainter *painter, const QRectF &body);
+
 // ---------------------------------------------------------------- names on desks
 
 // Label sizes in scene units (pixels at 100 % zoom), in whole pixels. The
@@ -75,8 +85,7 @@ QList<SeatLabel> desk_seat_labels(const Desk &desk, const QRectF &body, const QF
 qreal room_label_size(const QList<Desk> &desks, const QFont &font, qreal min_pixels);
 
 // Draws the seats' names, each centred in its seat's area.
-void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels,
-                      const QFont &font);
+void draw_seat_labels(QPainter *painter, const QList<QRectF> &areas, const QList<SeatLabel> &labels, const QFont &font);
 // Marks a permanently free seat: its part of the body hatched.
 void draw_free_seat(QPainter *painter, const QRectF &area, const QRectF &body, qreal corner_radius);
 // The thin line between two seats of one desk.

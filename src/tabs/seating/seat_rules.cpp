@@ -35,6 +35,11 @@ QStringList rule_lines(const ForbiddenPairs &pairs)
     return lines;
 }
 
+QString front_rule_line(const QString &name)
+{
+    return name + QStringLiteral(" → vorne");
+}
+
 RuleCheck check_new_rule(const QString &a, const QString &b, const ForbiddenPairs &pairs)
 {
     const QString x = a.trimmed(), y = b.trimmed();

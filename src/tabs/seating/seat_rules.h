@@ -18,6 +18,8 @@ QString rule_line(const SeatPair &pair);
 std::optional<SeatPair> pair_from_rule_line(const QString &line);
 // The rule list's lines, in display order.
 QStringList rule_lines(const ForbiddenPairs &pairs);
+// "{name} → vorne", the rule list's line for a front rule.
+QString front_rule_line(const QString &name);
 
 enum class RuleCheck {
     Incomplete,   // a chooser is empty: nothing happens

@@ -5,19 +5,19 @@
 #include "tabs/seating/desk_item.h"
 #include "tabs/seating/room_view.h"
 #include "tabs/seating/seat_rules.h"
+#include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_plan_file.h"
 #include "tabs/seating/seating_plan_pdf.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
 
-#include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -80,8 +80,11 @@ QStringList room_content_lines(const SeatingPlan &plan, bool with_rules)
     counted(free, "1 dauerhaft freier Platz", "%1 dauerhaft freie Plätze");
     if (drawn > 0)
         lines << QStringLiteral("die gezogene Sitzordnung (%1)").arg(children_text(drawn));
-    if (with_rules)
-        counted(int(plan.forbidden_pairs.size()), "1 Regel für Sitznachbarschaften", "%1 Regeln für Sitznachbarschaften");
+    if (with_rules) {
+        counted(int(plan.forbidden_pairs.size()), "1 Regel für Sitznachbarschaften",
+                "%1 Regeln für Sitznachbarschaften");
+        counted(int(plan.front_pupils.size()), "1 Regel für Vorne-Plätze", "%1 Regeln für Vorne-Plätze");
+    }
     return lines;
 }
 
@@ -171,7 +174,12 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     auto *middle_layout = new QVBoxLayout(middle);
     middle_layout->setContentsMargins(0, 0, 0, 0);
     middle_layout->addWidget(view, 1);
-    _build_constraints_ui(middle_layout);
+    rules_box = new SeatRulesBox;
+    // Rules change in steps the editor can undo.
+    rules_box->record = [this](const QString &step, const std::function<void()> &change) {
+        record_change(step, change);
+    };
+    middle_layout->addWidget(rules_box);
     middle_area = new QScrollArea(this);
     middle_area->setWidgetResizable(true);
     middle_area->setFrameShape(QFrame::NoFrame);
@@ -195,6 +203,11 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         button_row->addWidget(button);
     button_row->addStretch(1);
     btn_assign = new QPushButton(QStringLiteral("Zufällig zuweisen"), this);
+    chk_new_neighbours = new QCheckBox(QStringLiteral("Neue Nachbarn"), this);
+    chk_new_neighbours->setToolTip(
+        QStringLiteral("Kinder, die in der zuletzt gezogenen Sitzordnung dieser Klasse nebeneinander saßen, werden "
+                       "nicht wieder nebeneinander gesetzt, solange trotzdem alle einen Platz bekommen."));
+    chk_new_neighbours->setChecked(new_neighbours_chosen(class_name));
     btn_fullscreen = make_fullscreen_button(this);
     btn_close = new QPushButton(QStringLiteral("Schließen"), this);
     btn_more = new QPushButton(QStringLiteral("Weitere Aktionen …"), this);
@@ -223,6 +236,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     }
     more_menu->setToolTipsVisible(true);
     btn_more->setMenu(more_menu);
+    button_row->addWidget(chk_new_neighbours);
     for (QPushButton *button : {btn_assign, btn_fullscreen, btn_close, btn_more})
         button_row->addWidget(button);
     layout->addLayout(button_row);
@@ -240,6 +254,7 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     connect(act_delete_selected, &QAction::triggered, this, &SeatingCanvasDialog::delete_selected_desks);
     connect(act_clear_all, &QAction::triggered, this, &SeatingCanvasDialog::_clear_all_desks);
     connect(btn_assign, &QPushButton::clicked, this, &SeatingCanvasDialog::assign_random);
+    connect(chk_new_neighbours, &QCheckBox::toggled, this, [this](bool on) { choose_new_neighbours(class_name, on); });
     connect(act_save, &QAction::triggered, this, &SeatingCanvasDialog::save_plan);
     connect(act_load, &QAction::triggered, this, &SeatingCanvasDialog::load_plan);
     connect(act_print, &QAction::triggered, this, &SeatingCanvasDialog::print_plan);
@@ -269,9 +284,9 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         int moved = 0;
         for (qsizetype i = 0; i < after.desks.size() && i < before.desks.size(); ++i)
             moved += after.desks[i].pos != before.desks[i].pos;
-        undo_stack->push(new RoomStep(
-            this, moved == 1 ? QStringLiteral("Tisch verschieben") : QStringLiteral("Tische verschieben"), before,
-            std::move(after)));
+        undo_stack->push(
+            new RoomStep(this, moved == 1 ? QStringLiteral("Tisch verschieben") : QStringLiteral("Tische verschieben"),
+                         before, std::move(after)));
     });
     connect(view, &RoomView::delete_requested, this, &SeatingCanvasDialog::delete_selected_desks);
     // Every visible change of the room, a reveal's steps included.
@@ -289,108 +304,10 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
         QTimer::singleShot(delay_ms, this, std::move(step));
     };
 
-    _rebuild_forbidden_names();
+    rules_box->set_names(pupil_names.current());
 
     QTimer::singleShot(0, this, &SeatingCanvasDialog::_fit_view);
     QTimer::singleShot(0, this, &SeatingCanvasDialog::_adjust_size_to_screen);
-}
-
-void SeatingCanvasDialog::_build_constraints_ui(QVBoxLayout *layout)
-{
-    auto *box = new QWidget;
-    auto *box_layout = new QVBoxLayout(box);
-    box_layout->setContentsMargins(0, 6, 0, 6);
-
-    auto *heading = new QLabel(QStringLiteral("<b>Regeln für Sitznachbarschaften</b>"), box);
-    heading->setTextFormat(Qt::RichText);
-    heading->setStyleSheet(QStringLiteral("margin-bottom: 2px;"));
-    box_layout->addWidget(heading);
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Kind A:"), box));
-    combo_child_a = new QComboBox(box);
-    row->addWidget(combo_child_a, 1);
-    row->addWidget(new QLabel(QStringLiteral("darf nicht neben"), box));
-    combo_child_b = new QComboBox(box);
-    row->addWidget(combo_child_b, 1);
-    row->addWidget(new QLabel(QStringLiteral("sitzen."), box));
-    // The buttons stand beside what they act on, so the room keeps the
-    // height of the window (names on the desks stay large on small screens).
-    btn_add_rule = new QPushButton(QStringLiteral("Regel hinzufügen"), box);
-    row->addWidget(btn_add_rule);
-    box_layout->addLayout(row);
-
-    auto *rules_row = new QHBoxLayout;
-    list_rules = new QListWidget(box);
-    list_rules->setMaximumHeight(90);
-    list_rules->setVisible(false);
-    rules_row->addWidget(list_rules, 1);
-    btn_remove_rule = new QPushButton(QStringLiteral("Ausgewählte Regel entfernen"), box);
-    btn_remove_rule->setVisible(false);
-    rules_row->addWidget(btn_remove_rule, 0, Qt::AlignTop);
-    box_layout->addLayout(rules_row);
-
-    layout->addWidget(box);
-    connect(btn_add_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_add_forbidden_pair);
-    connect(btn_remove_rule, &QPushButton::clicked, this, &SeatingCanvasDialog::_remove_forbidden_pair);
-}
-
-void SeatingCanvasDialog::_rebuild_forbidden_names()
-{
-    const QStringList names = chooser_names(pupil_names.current());
-    for (QComboBox *combo : {combo_child_a, combo_child_b}) {
-        combo->clear();
-        combo->addItems(names);
-    }
-}
-
-void SeatingCanvasDialog::_add_forbidden_pair()
-{
-    const QString a = combo_child_a->currentText(), b = combo_child_b->currentText();
-    switch (check_new_rule(a, b, forbidden_pairs)) {
-    case RuleCheck::Incomplete:
-        return;
-    case RuleCheck::SameChild:
-        dialogs::warning(this, QStringLiteral("Ungültige Regel"),
-                         QStringLiteral("Ein Kind kann nicht verbieten, neben sich selbst zu sitzen."));
-        return;
-    case RuleCheck::AlreadyThere:
-        dialogs::information(this, QStringLiteral("Regel bereits vorhanden"),
-                             QStringLiteral("Diese Regel ist bereits eingetragen."));
-        return;
-    case RuleCheck::New:
-        break;
-    }
-    record_change(QStringLiteral("Regel hinzufügen"), [&] {
-        forbidden_pairs.insert(normalize_pair(a, b));
-        _refresh_rules_display();
-    });
-}
-
-void SeatingCanvasDialog::_remove_forbidden_pair()
-{
-    const QListWidgetItem *current = list_rules->currentItem();
-    if (!current)
-        return;
-    const auto pair = pair_from_rule_line(current->text());
-    record_change(QStringLiteral("Regel entfernen"), [&] {
-        if (pair)
-            forbidden_pairs.erase(*pair);
-        _refresh_rules_display();
-    });
-}
-
-void SeatingCanvasDialog::_refresh_rules_display()
-{
-    list_rules->clear();
-    list_rules->addItems(rule_lines(forbidden_pairs));
-    list_rules->setVisible(list_rules->count() > 0);
-    btn_remove_rule->setVisible(list_rules->count() > 0);
-    // As high as its lines, up to 90 pixels.
-    if (list_rules->count() > 0) {
-        const int rows = list_rules->sizeHintForRow(0) * list_rules->count() + 2 * list_rules->frameWidth();
-        list_rules->setFixedHeight(std::min(90, std::max(rows, btn_remove_rule->sizeHint().height())));
-    }
 }
 
 void SeatingCanvasDialog::edit_fixed_seats_for_desk(DeskItem *desk)
@@ -453,7 +370,8 @@ SeatingPlan SeatingCanvasDialog::current_plan() const
     SeatingPlan plan;
     for (const DeskItem *desk : desk_items())
         plan.desks.append(desk->desk());
-    plan.forbidden_pairs = forbidden_pairs;
+    plan.forbidden_pairs = rules_box->forbidden_pairs;
+    plan.front_pupils = rules_box->front_pupils;
     return plan;
 }
 
@@ -480,7 +398,8 @@ RoomState SeatingCanvasDialog::room_state() const
         state.ids.append(desk->id);
         state.desks.append(desk->desk());
     }
-    state.rules = forbidden_pairs;
+    state.rules = rules_box->forbidden_pairs;
+    state.front = rules_box->front_pupils;
     if (!_assign_in_progress)
         return state;
     // A running reveal is held as it will end: names not yet shown count.
@@ -508,6 +427,7 @@ void SeatingCanvasDialog::apply_room_state(const RoomState &state)
     SeatingPlan plan;
     plan.desks = state.desks;
     plan.forbidden_pairs = state.rules;
+    plan.front_pupils = state.front;
     plan = with_current_names(plan, pupil_names);
 
     QHash<int, DeskItem *> by_id;
@@ -535,8 +455,9 @@ void SeatingCanvasDialog::apply_room_state(const RoomState &state)
         for (qsizetype i = order.size() - 1; i >= 0; --i)
             scene->addItem(order[i]);
     }
-    forbidden_pairs = plan.forbidden_pairs;
-    _refresh_rules_display();
+    rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->front_pupils = plan.front_pupils;
+    rules_box->refresh();
 }
 
 void SeatingCanvasDialog::record_change(const QString &step, const std::function<void()> &change)
@@ -562,6 +483,11 @@ void SeatingCanvasDialog::redo()
     undo_stack->redo();
 }
 
+void SeatingCanvasDialog::remove_desk_later(int desk_id)
+{
+    QTimer::singleShot(0, this, [this, desk_id] { remove_desk(desk_id); });
+}
+
 void SeatingCanvasDialog::remove_desk(int desk_id)
 {
     for (DeskItem *desk : desk_items()) {
@@ -570,14 +496,6 @@ void SeatingCanvasDialog::remove_desk(int desk_id)
             return;
         }
     }
-}
-
-void SeatingCanvasDialog::_keep_names_in_choosers(const std::function<QString(const QString &)> &rename)
-{
-    const QString a = rename(combo_child_a->currentText()), b = rename(combo_child_b->currentText());
-    _rebuild_forbidden_names();
-    combo_child_a->setCurrentText(a);
-    combo_child_b->setCurrentText(b);
 }
 
 void SeatingCanvasDialog::refresh_display_names()
@@ -613,11 +531,19 @@ void SeatingCanvasDialog::refresh_display_names()
             rules.insert(renamed);
     }
     state.rules = rules;
+    FrontPupils front;
+    for (const QString &name : state.front)
+        front.insert(rename(name).trimmed());
+    state.front = front;
     apply_room_state(state);
     // What the editor kept for this class is compared by pupils, not names.
     for (auto &entry : kept_seating)
         entry.second = rename(entry.second);
-    _keep_names_in_choosers(rename);
+    ForbiddenPairs previous;
+    for (const SeatPair &pair : previous_neighbours)
+        previous.insert(normalize_pair(rename(pair.first), rename(pair.second)));
+    previous_neighbours = previous;
+    rules_box->set_names(pupil_names.current(), rename);
 }
 
 bool SeatingCanvasDialog::event(QEvent *event)
@@ -871,7 +797,12 @@ void SeatingCanvasDialog::assign_random()
         return;
     const QStringList &pupils = *seated;
     SeatingRng rng = make_generator();
-    const SeatingDraw draw = draw_seating(plain, forbidden_pairs, pupils, rng);
+    DrawRules rules;
+    rules.forbidden = rules_box->forbidden_pairs;
+    rules.front = rules_box->front_pupils;
+    if (chk_new_neighbours->isChecked())
+        rules.previous_neighbours = previous_neighbours;
+    const SeatingDraw draw = draw_seating(plain, rules, pupils, rng);
     switch (draw.outcome) {
     case DrawOutcome::NoDesks:
         dialogs::warning(this, QStringLiteral("Keine Tische"),
@@ -913,7 +844,7 @@ void SeatingCanvasDialog::_start_assign_animation(const QList<DeskItem *> &desks
         reveal_timeline->stop();
         reveal_timeline->deleteLater();
     }
-    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details};
+    reveal_ = Reveal{desks, draw.steps, draw.unseated, draw.unseated_details, draw.neighbours_details};
     _assign_step_index = -1; // names not started
     for (DeskItem *desk : reveal_.desks)
         desk->set_glow(false);
@@ -958,8 +889,13 @@ void SeatingCanvasDialog::_finish_assignment()
 {
     // The glow is on and goes off by itself, also while the report is open.
     if (!reveal_.unseated.isEmpty()) {
+        QString details = reveal_.details;
+        if (!reveal_.neighbours.isEmpty())
+            details += u'\n' + reveal_.neighbours;
         dialogs::information(this, QStringLiteral("Nicht alle Kinder konnten gesetzt werden"),
-                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, reveal_.details);
+                             unseated_text(int(reveal_.unseated.size())), QMessageBox::Ok, details);
+    } else if (!reveal_.neighbours.isEmpty()) {
+        dialogs::information(this, QStringLiteral("Nicht alle Nachbarn sind neu"), reveal_.neighbours);
     }
     _assign_in_progress = false;
 }
@@ -1017,8 +953,9 @@ void SeatingCanvasDialog::_load_layout_from_data(const SeatingPlan &plan_in)
         _remove_desk(desk);
     for (const Desk &desk : plan.desks)
         add_desk(desk);
-    forbidden_pairs = plan.forbidden_pairs;
-    _refresh_rules_display();
+    rules_box->forbidden_pairs = plan.forbidden_pairs;
+    rules_box->front_pupils = plan.front_pupils;
+    rules_box->refresh();
     _fit_view();
 }
 
@@ -1117,9 +1054,8 @@ void SeatingCanvasDialog::keep_plan_for_class()
                            "unter „Listen verwalten“ einen anderen Namen.")
                 .arg(class_name, problem);
         // Shown once the editor is on screen.
-        QTimer::singleShot(0, this, [this, text] {
-            dialogs::warning(this, QStringLiteral("Sitzplan wird nicht gespeichert"), text);
-        });
+        QTimer::singleShot(
+            0, this, [this, text] { dialogs::warning(this, QStringLiteral("Sitzplan wird nicht gespeichert"), text); });
         return;
     }
     const StoredPlan stored = load_class_plan(class_name);
@@ -1134,10 +1070,12 @@ void SeatingCanvasDialog::keep_plan_for_class()
         // Added from the last desk to the first, so the order stays.
         for (qsizetype i = plan.desks.size() - 1; i >= 0; --i)
             add_desk(plan.desks[i]);
-        forbidden_pairs = plan.forbidden_pairs;
-        _refresh_rules_display();
+        rules_box->forbidden_pairs = plan.forbidden_pairs;
+        rules_box->front_pupils = plan.front_pupils;
+        rules_box->refresh();
         _fit_view();
         kept_seating = drawn_seating(room_state());
+        previous_neighbours = neighbours_in(plan.desks);
         break;
     }
     case StoredPlan::State::Damaged: {
@@ -1177,13 +1115,14 @@ bool SeatingCanvasDialog::_may_close()
                            "gespeicherte Sitzordnung (%2) geht dabei verloren.\n\nTrotzdem schließen?\n\nMit "
                            "„Nein“ bleibt der Editor offen; „Rückgängig“ holt die bisherige Sitzordnung zurück.")
                 .arg(class_name, children_text(int(kept_seating.size())));
-        return dialogs::question(this, QStringLiteral("Sitzordnung ersetzen"), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return dialogs::question(this, QStringLiteral("Sitzordnung ersetzen"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
     }
     if (!unkept_reason.isEmpty()) {
         SeatingPlan plan;
         plan.desks = state.desks;
         plan.forbidden_pairs = state.rules;
+        plan.front_pupils = state.front;
         const QStringList lost = room_content_lines(plan, true);
         if (lost.isEmpty())
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/file_manager.h"
+#include "tabs/seating/desk_editor.h"
 #include "tabs/seating/pupil_names.h"
 #include "tabs/seating/room_drawing.h"
 #include "tabs/seating/seat_assignment.h"
@@ -20,16 +21,16 @@
 class BlockedSeatsDialog;
 class DeskItem;
 class QAction;
-class QComboBox;
+class QCheckBox;
 class QGraphicsScene;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
 class QUndoStack;
 class QVBoxLayout;
 class RoomView;
+class SeatRulesBox;
 
 // The editor's size on a small screen (projectors, whiteboards): at most
 // 95 % of the available width and 90 % of its height, centred in it. The
@@ -51,6 +52,7 @@ inline constexpr const char *SEATING_LEGEND_TEXT =
     "• <span style='color:#757575;'>Schraffierte Tischhälfte</span>: Platz bleibt dauerhaft frei "
     "(Option „[Platz dauerhaft frei lassen]“ im Doppelklick-Dialog)<br>"
     "• Balken „Tafel“: die Vorderseite des Raums<br>"
+    "• <span style='color:#35524a;'>Grüner Strich über dem Tisch</span>: Vorne-Tisch<br>"
     "• Ein zu langer Name wird mit „…“ gekürzt; ganz steht er im Tooltip des Tisches.<br>"
     "• Regeln verhindern, dass zwei bestimmte Kinder nebeneinander sitzen.";
 
@@ -62,6 +64,7 @@ struct RoomState
     QList<int> ids;
     QList<Desk> desks;
     ForbiddenPairs rules;
+    FrontPupils front;
     bool operator==(const RoomState &other) const = default;
 };
 
@@ -72,14 +75,15 @@ DrawnSeating drawn_seating(const RoomState &state);
 
 // What a step would lose, one line each ("14 Tische", "2 feste Plätze",
 // "die gezogene Sitzordnung (25 Kinder)", "3 Regeln für
-// Sitznachbarschaften"); rules only when `with_rules`.
+// Sitznachbarschaften", "1 Regel für Vorne-Plätze"); rules only when
+// `with_rules`.
 QStringList room_content_lines(const SeatingPlan &plan, bool with_rules);
 
 // The visual seating-plan editor for one class: desks on a fixed room,
 // fixed and free seats on the desks, forbidden neighbours in the rule box.
 // The desks are the DeskItems of `scene`; their order is the scene's
 // descending stacking order, i.e. the desk added last comes first.
-class SeatingCanvasDialog : public QDialog
+class SeatingCanvasDialog : public QDialog, public DeskEditor
 {
     Q_OBJECT
 public:
@@ -91,7 +95,6 @@ public:
     StudentFormatter format_student;
     // Display name -> pupil; of two pupils with one name the later wins.
     QMap<QString, Student> name_to_student;
-    ForbiddenPairs forbidden_pairs;
     // The pupils' names now, and every name they went by in another display mode.
     PupilNames pupil_names;
 
@@ -99,11 +102,8 @@ public:
     RoomView *view = nullptr;
     QLabel *info_label = nullptr;
     QPushButton *btn_legend = nullptr;
-    QComboBox *combo_child_a = nullptr;
-    QComboBox *combo_child_b = nullptr;
-    QPushButton *btn_add_rule = nullptr;
-    QListWidget *list_rules = nullptr;
-    QPushButton *btn_remove_rule = nullptr;
+    // The rules area: the choosers, the rule list, and the rules themselves.
+    SeatRulesBox *rules_box = nullptr;
     QLabel *hint_label = nullptr;
     // Holds the view and the rule box; scrolls only on short screens.
     QScrollArea *middle_area = nullptr;
@@ -112,6 +112,9 @@ public:
     QPushButton *btn_rotate_left = nullptr;
     QPushButton *btn_rotate_right = nullptr;
     QPushButton *btn_assign = nullptr;
+    // "Neue Nachbarn": the draw keeps apart who sat side by side in the
+    // seating this class kept from its last draw. Remembered per class.
+    QCheckBox *chk_new_neighbours = nullptr;
     // "Vollbild" (F11): the room for the class, on the projector.
     QPushButton *btn_fullscreen = nullptr;
     QPushButton *btn_close = nullptr;
@@ -174,9 +177,10 @@ public:
     void apply_room_state(const RoomState &state);
     // Runs `change` as one step of the undo history, named `step`; a change
     // that changed nothing is no step.
-    void record_change(const QString &step, const std::function<void()> &change);
+    void record_change(const QString &step, const std::function<void()> &change) override;
     // "Tisch entfernen" from a desk's menu.
     void remove_desk(int desk_id);
+    void remove_desk_later(int desk_id) override;
 
     // Follows a change of the display mode: every name in the room, in the
     // rules and in the choosers becomes the pupil's name in the new mode.
@@ -201,6 +205,8 @@ public:
     QString unkept_reason;
     // The drawn seating as stored for the class when the editor opened.
     DrawnSeating kept_seating;
+    // Who sat side by side in that seating: what "Neue Nachbarn" avoids.
+    ForbiddenPairs previous_neighbours;
 
     void done(int result) override;
 
@@ -221,12 +227,10 @@ public slots:
     void delete_selected_desks();
     void _clear_all_desks();
 
-    void _add_forbidden_pair();
-    void _remove_forbidden_pair();
     // The fixed-seat dialog sequence for one desk, one question per seat.
-    void edit_fixed_seats_for_desk(DeskItem *desk);
+    void edit_fixed_seats_for_desk(DeskItem *desk) override;
     void edit_fixed_for_desk(DeskItem *desk);
-    void edit_blocked_seats_for_desk(DeskItem *desk);
+    void edit_blocked_seats_for_desk(DeskItem *desk) override;
 
     // Fits the room into the view, and the names on the desks to the zoom.
     void _fit_view();
@@ -234,7 +238,7 @@ public slots:
     // allow at this zoom. Runs once the current event is handled after any
     // desk's names changed, or at once when called.
     void refit_labels();
-    void _labels_changed();
+    void _labels_changed() override;
     void _adjust_size_to_screen();
 
     // "Zufällig zuweisen": draws and starts the reveal.
@@ -256,6 +260,7 @@ private:
         QList<RevealStep> steps;
         QStringList unseated;
         QString details;
+        QString neighbours; // previous neighbours side by side again
     };
 
     bool _save_plan_impl(QString *error);
@@ -273,9 +278,6 @@ private:
     // cancels.
     std::optional<QStringList> _pupils_to_seat(const QList<Desk> &desks);
 
-    void _build_constraints_ui(QVBoxLayout *layout);
-    void _rebuild_forbidden_names();
-    void _refresh_rules_display();
     QPointF _default_pos() const;
     void _add_new_desk(Desk desk);
     void _rotate_selected(qreal degrees);
@@ -283,7 +285,6 @@ private:
     DeskItem *_add_desk_item(const Desk &desk, int desk_id);
     // Asks before closing would lose something; false keeps the editor open.
     bool _may_close();
-    void _keep_names_in_choosers(const std::function<QString(const QString &)> &rename);
 
     Reveal reveal_;
     int next_desk_id_ = 1;

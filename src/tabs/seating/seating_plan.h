@@ -48,6 +48,7 @@ struct Desk
     QPointF pos;
     qreal rotation = 0.0;
     bool only_one_seat = false; // "Nebenplatz freilassen" (double desks)
+    bool front = false;         // "Vorne-Tisch": its seats are front seats
 
     int seat_count() const { return int(seats.size()); }
     bool has_seat(int index) const { return index >= 0 && index < seat_count(); }
@@ -74,12 +75,22 @@ struct SeatPairLess
 // (by first name, then by second, by code point).
 using ForbiddenPairs = std::set<SeatPair, SeatPairLess>;
 
+struct NameLess
+{
+    bool operator()(const QString &a, const QString &b) const { return code_point_less(a, b); }
+};
+
+// Pupils who need a seat on a front desk ("Kind … braucht einen
+// Vorne-Platz"), by display name, trimmed; by code point.
+using FrontPupils = std::set<QString, NameLess>;
+
 // Everything the editor holds: the desks in the editor's desk order (the
 // desk added last first) and the rules.
 struct SeatingPlan
 {
     QList<Desk> desks;
     ForbiddenPairs forbidden_pairs;
+    FrontPupils front_pupils;
 };
 
 // The one line a desk shows: per seat the fixed name, else the drawn name,

@@ -134,6 +134,9 @@ public:
         }
         if (const auto *flag = member("only_one_seat"))
             desk.only_one_seat = is_true(*flag);
+        // Anything but true is no front desk.
+        if (const auto *flag = member("front"))
+            desk.front = is_true(*flag);
         return desk;
     }
 
@@ -228,6 +231,10 @@ ordered_json plan_document(const QString &class_name, const StudentList &student
             blocked.push_back(seat.blocked);
         object["blocked_seats"] = blocked;
         object["only_one_seat"] = desk.only_one_seat;
+        // Written only where it is set, so a plan without front desks is
+        // written as before.
+        if (desk.front)
+            object["front"] = true;
         if (drawn_names)
             object["assigned_names"] = names_array(desk.seats, &Seat::assigned_name);
         desks.push_back(object);
@@ -241,6 +248,12 @@ ordered_json plan_document(const QString &class_name, const StudentList &student
     document["students"] = students_to_json(students);
     document["desks"] = desks;
     document["forbidden_pairs"] = pairs;
+    if (!plan.front_pupils.empty()) {
+        ordered_json front = ordered_json::array();
+        for (const QString &name : plan.front_pupils)
+            front.push_back(to_std(name));
+        document["front_pupils"] = front;
+    }
     return document;
 }
 
@@ -280,6 +293,31 @@ std::optional<SeatingPlan> plan_from_document(const ordered_json &document, QStr
             return std::nullopt;
         for (const RulePair &rule : *rules)
             plan.forbidden_pairs.insert(normalize_pair(rule.first, rule.second));
+    }
+
+    const auto front = document.find("front_pupils");
+    if (front != document.end()) {
+        if (!front->is_array())
+            return fail<SeatingPlan>(error, QStringLiteral("„front_pupils“: %1 ist keine Liste.").arg(shown(*front)));
+        int number = 0;
+        for (const ordered_json &element : *front) {
+            ++number;
+            // Texts as they are, numbers as written, anything else is no name.
+            QString name;
+            if (element.is_string())
+                name = to_qstring(element.get<std::string>());
+            else if (element.is_number())
+                name = to_qstring(element.dump());
+            name = name.trimmed();
+            if (name.isEmpty())
+                continue;
+            if (name_length(name) > PLAN_MAX_NAME_LENGTH)
+                return fail<SeatingPlan>(error, QStringLiteral("Vorne-Regel %1 („front_pupils“): Der Name ist länger "
+                                                               "als %2 Zeichen.")
+                                                    .arg(number)
+                                                    .arg(PLAN_MAX_NAME_LENGTH));
+            plan.front_pupils.insert(name);
+        }
     }
     return plan;
 }
@@ -344,4 +382,30 @@ bool store_class_plan(const QString &class_name, const StudentList &students, co
         return false;
     }
     return write_json_file(path, plan_document(class_name, students, plan, true), 2, error, PLAN_JSON_LIMITS);
+}
+
+namespace {
+const char *NEW_NEIGHBOURS_KEY = "seating_new_neighbours";
+} // namespace
+
+bool new_neighbours_chosen(const QString &class_name)
+{
+    const ordered_json all = get_setting(NEW_NEIGHBOURS_KEY);
+    if (!all.is_object())
+        return false;
+    const auto entry = all.find(to_std(class_name));
+    return entry != all.end() && entry->is_boolean() && entry->get<bool>();
+}
+
+void choose_new_neighbours(const QString &class_name, bool on)
+{
+    ordered_json all = get_setting(NEW_NEIGHBOURS_KEY);
+    if (!all.is_object())
+        all = ordered_json::object();
+    if (on) {
+        all[to_std(class_name)] = true;
+    } else if (all.erase(to_std(class_name)) == 0) {
+        return; // off is what a class without an entry gets
+    }
+    set_setting(NEW_NEIGHBOURS_KEY, all);
 }

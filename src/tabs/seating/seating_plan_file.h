@@ -53,5 +53,10 @@ struct StoredPlan
 // cannot be read is moved aside (never overwritten) and reported as Damaged.
 StoredPlan load_class_plan(const QString &class_name);
 
+// Whether "Neue Nachbarn" is ticked for a class (settings key
+// "seating_new_neighbours": class name → true); off for a class never set.
+bool new_neighbours_chosen(const QString &class_name);
+void choose_new_neighbours(const QString &class_name, bool on);
+
 // Stores the plan of a class, drawn names included; desks in editor order.
 bool store_class_plan(const QString &class_name, const StudentList &students, const SeatingPlan &plan, QString *error);
