@@ -5,6 +5,7 @@
 #include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -598,10 +599,23 @@ private slots:
             return a.bottom() < b.top();
         };
         QVERIFY(below(d.info_label, d.middle_area));
-        QVERIFY(below(d.middle_area, d.hint_label));
-        QVERIFY(below(d.hint_label, d.btn_close));
+        QVERIFY(below(d.hint_label, d.middle_area));
+        QVERIFY(below(d.middle_area, d.btn_close));
         QVERIFY(d.btn_close->mapTo(&d, QPoint(0, d.btn_close->height())).y() <= d.height());
         QVERIFY(d.view->height() >= 380);
+        // At the narrowest the editor may get, every button shows whole.
+        d.resize(d.minimumSize());
+        QCoreApplication::processEvents();
+        const QRect inside = d.rect();
+        for (QAbstractButton *button : d.findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(&d) || button->parentWidget() == d.view->viewport())
+                continue;
+            const QRect shown(button->mapTo(&d, QPoint()), button->size());
+            QVERIFY2(inside.contains(shown) && button->width() >= button->minimumSizeHint().width(),
+                     qPrintable(button->text()));
+        }
+        d.resize(fit.size);
+        QCoreApplication::processEvents();
 
         // The whole room is in sight and fills the view in one direction.
         auto room_in_view = [&d] { return d.view->mapFromScene(d.scene->sceneRect()).boundingRect(); };

@@ -153,7 +153,16 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     info_label->setTextFormat(Qt::PlainText);
     _refresh_info_label();
     info_row->addWidget(info_label);
-    info_row->addStretch(1);
+    // The pointer to the manual beside the legend, where it costs the room
+    // no height; it wraps where the editor is narrow.
+    hint_label = make_styled_label(
+        QStringLiteral("Eine ausführlichere Schritt-für-Schritt-Erklärung findest du im PDF-Handbuch\n"
+                       "im Kapitel „Sitzplan / visueller Editor“ des Tafelmond Zufallsgenerators."),
+        QStringLiteral("color: #555; font-size: 9pt;"), this);
+    hint_label->setWordWrap(true);
+    hint_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    info_row->addSpacing(12);
+    info_row->addWidget(hint_label, 1);
     btn_legend = new QPushButton(QStringLiteral("Legende …"), this);
     btn_legend->setToolTip(QStringLiteral("Erklärung der Farben und Symbole im Sitzplan"));
     info_row->addWidget(btn_legend);
@@ -187,12 +196,6 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     middle_area->setWidget(middle);
     layout->addWidget(middle_area, 1);
 
-    hint_label = make_styled_label(
-        QStringLiteral("Eine ausführlichere Schritt-für-Schritt-Erklärung findest du im PDF-Handbuch\n"
-                       "im Kapitel „Sitzplan / visueller Editor“ des Tafelmond Zufallsgenerators."),
-        QStringLiteral("color: #555; font-size: 9pt; margin-top: 4px;"), this);
-    hint_label->setWordWrap(true);
-    layout->addWidget(hint_label);
 
     auto *button_row = new QHBoxLayout;
     btn_add_single = new QPushButton(QStringLiteral("Einzeltisch"), this);
@@ -236,10 +239,17 @@ SeatingCanvasDialog::SeatingCanvasDialog(const QString &class_name_in, const Stu
     }
     more_menu->setToolTipsVisible(true);
     btn_more->setMenu(more_menu);
-    button_row->addWidget(chk_new_neighbours);
-    for (QPushButton *button : {btn_assign, btn_fullscreen, btn_close, btn_more})
-        button_row->addWidget(button);
+    // Two rows, so that every button shows whole on an 800 px wide editor:
+    // the desks and the menu above; the draw, Vollbild and Schließen below.
+    button_row->addWidget(btn_more);
     layout->addLayout(button_row);
+    auto *action_row = new QHBoxLayout;
+    action_row->addWidget(chk_new_neighbours);
+    action_row->addWidget(btn_assign);
+    action_row->addStretch(1);
+    for (QPushButton *button : {btn_fullscreen, btn_close})
+        action_row->addWidget(button);
+    layout->addLayout(action_row);
 
     // Enter in a chooser must not close the editor by way of a default button.
     for (QPushButton *button : findChildren<QPushButton *>())
