@@ -194,5 +194,5 @@ int main(int argc, char **argv)
     worst_case_ms(by_count(30, 4), 5, 20);
     worst_case_ms(by_size(30, 3), 11, 20);
     worst_case_ms(by_count(200, 40), 41, 5);
-    return all_met ? 0 : 1;
+    return all_met ? 0 : 3; // 3: a goal missed, as the other measurements say it
 }

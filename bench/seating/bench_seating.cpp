@@ -270,5 +270,5 @@ int main(int argc, char **argv)
         std::sort(times.begin(), times.end());
         std::printf("  time per draw: median %.2f ms, max %.2f ms\n", times[times.size() / 2], times.back());
     }
-    return all_met ? 0 : 1;
+    return all_met ? 0 : 3; // 3: a goal missed, as the other measurements say it
 }
