@@ -132,6 +132,12 @@ TabDienste::TabDienste(const QList<ClassRecord> &saved_classes, QWidget *parent)
     load_classes_from(saved_classes);
 }
 
+TabDienste::~TabDienste()
+{
+    if (tbl_dienste)
+        tbl_dienste->model()->disconnect(this);
+}
+
 void TabDienste::showEvent(QShowEvent *event)
 {
     ClassTab::showEvent(event);

@@ -32,6 +32,9 @@ public:
     explicit TabDienste(QWidget *parent = nullptr);
     // Takes the classes read once at start.
     explicit TabDienste(const QList<ClassRecord> &saved_classes, QWidget *parent = nullptr);
+    // The table's model outlives this tab's own part while the widgets are
+    // torn down; its last signals must not reach the tab any more.
+    ~TabDienste() override;
 
     enum Column { COL_NAME = 0, COL_ACTIVE = 1, COL_AMOUNT = 2, COL_PUPILS = 3 };
 
