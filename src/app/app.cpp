@@ -53,6 +53,9 @@ private:
 };
 } // namespace
 
+// How long after the start the old PDF scratch folders are cleared away.
+constexpr int SCRATCH_CLEANUP_DELAY_MS = 3000;
+
 int run_qt_app(int argc, char **argv, const StartOptions &options)
 {
     QApplication app(argc, argv);
@@ -110,11 +113,10 @@ int run_qt_app(int argc, char **argv, const StartOptions &options)
     const AppLocations locations = options.base_dir.isEmpty()
                                        ? app_locations()
                                        : AppLocations{StorageMode::Portable, base_dir(), data_dir()};
-    QTimer::singleShot(0, &window, [&window, locations] {
-        check_data_folder(&window, locations);
-        // What an export killed in an earlier run left in the temporary folder.
-        remove_stale_pdf_scratch_folders();
-    });
+    QTimer::singleShot(0, &window, [&window, locations] { check_data_folder(&window, locations); });
+    // What an export killed in an earlier run left in the temporary folder;
+    // a while after the start, so that it never delays the first window.
+    QTimer::singleShot(SCRATCH_CLEANUP_DELAY_MS, &window, [] { remove_stale_pdf_scratch_folders(); });
     if (options.quit_when_shown)
         quit_on_paint.arm();
     if (options.when_running)

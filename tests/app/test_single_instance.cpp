@@ -167,7 +167,7 @@ private slots:
         Program first(base.path(), temp.path());
         QVERIFY2(first.wait_for(QStringLiteral("läuft")), qPrintable(first.lines().join(u'\n')));
         QVERIFY(QFileInfo::exists(SingleInstance::lock_file_path(data)));
-        QTRY_VERIFY(!QFileInfo::exists(scratch));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(scratch), 20000); // cleared a few seconds after the start
         const QStringList before = snapshot(data);
 
         Program second(base.path(), temp.path());
