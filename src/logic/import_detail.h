@@ -5,6 +5,9 @@
 #include "logic/import_table.h"
 
 #include <QBuffer>
+#include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <memory>
 
 class QuaZip;
@@ -78,5 +81,41 @@ private:
 // The spreadsheet readers behind read_xlsx_table and read_ods_table.
 std::optional<ImportFile> read_xlsx(BoundedZip &zip, QString *error);
 std::optional<ImportFile> read_ods(BoundedZip &zip, QString *error);
+
+// Text gathered for one spreadsheet cell, cut just past the longest entry
+// allowed, so that a huge cell costs no more than that.
+class CellText
+{
+public:
+    void clear()
+    {
+        text_.clear();
+        too_long_ = false;
+    }
+    void append(QStringView piece)
+    {
+        const qsizetype room = IMPORT_MAX_CELL_CHARS + 1 - text_.size();
+        if (piece.size() > room) {
+            too_long_ = true;
+            piece = piece.first(std::max<qsizetype>(room, 0));
+        }
+        text_.append(piece);
+    }
+    void append_spaces(qint64 count)
+    {
+        const qsizetype room = IMPORT_MAX_CELL_CHARS + 1 - text_.size();
+        if (count > room) {
+            too_long_ = true;
+            count = std::max<qsizetype>(room, 0);
+        }
+        text_.append(QString(qsizetype(count), u' '));
+    }
+    const QString &text() const { return text_; }
+    bool too_long() const { return too_long_ || text_.size() > IMPORT_MAX_CELL_CHARS; }
+
+private:
+    QString text_;
+    bool too_long_ = false;
+};
 
 } // namespace import_detail

@@ -17,41 +17,6 @@ const QString OFFICE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:off
 const QString TABLE = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString TEXT = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 
-// Text gathered for one cell, cut just past the longest entry allowed.
-class CellText
-{
-public:
-    void clear()
-    {
-        text_.clear();
-        too_long_ = false;
-    }
-    void append(QStringView piece)
-    {
-        const qsizetype room = IMPORT_MAX_CELL_CHARS + 1 - text_.size();
-        if (piece.size() > room) {
-            too_long_ = true;
-            piece = piece.first(std::max<qsizetype>(room, 0));
-        }
-        text_.append(piece);
-    }
-    void append_spaces(qint64 count)
-    {
-        const qsizetype room = IMPORT_MAX_CELL_CHARS + 1 - text_.size();
-        if (count > room) {
-            too_long_ = true;
-            count = std::max<qsizetype>(room, 0);
-        }
-        text_.append(QString(qsizetype(count), u' '));
-    }
-    const QString &text() const { return text_; }
-    bool too_long() const { return too_long_ || text_.size() > IMPORT_MAX_CELL_CHARS; }
-
-private:
-    QString text_;
-    bool too_long_ = false;
-};
-
 qint64 repeat_count(const QXmlStreamAttributes &attributes, const QString &name)
 {
     bool ok = false;

@@ -33,33 +33,6 @@ struct Relation
 
 enum class NumberKind { Plain, Date, Percent };
 
-// Text gathered for one cell, cut just past the longest entry allowed so
-// that a huge cell costs no more than that.
-class CellText
-{
-public:
-    void clear()
-    {
-        text_.clear();
-        too_long_ = false;
-    }
-    void append(QStringView piece)
-    {
-        const qsizetype room = IMPORT_MAX_CELL_CHARS + 1 - text_.size();
-        if (piece.size() > room) {
-            too_long_ = true;
-            piece = piece.first(std::max<qsizetype>(room, 0));
-        }
-        text_.append(piece);
-    }
-    const QString &text() const { return text_; }
-    bool too_long() const { return too_long_ || text_.size() > IMPORT_MAX_CELL_CHARS; }
-
-private:
-    QString text_;
-    bool too_long_ = false;
-};
-
 bool fail(QString *error, const QString &text)
 {
     if (error)
