@@ -19,6 +19,7 @@
 #include "tabs/random/tab_random.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/tab_seating.h"
+#include "test_clock.h"
 #include "test_env.h"
 
 #include <QComboBox>
@@ -256,26 +257,15 @@ private slots:
     void seating_follows_the_editor_and_its_reveal()
     {
         Program program;
-        QList<std::pair<int, std::function<void()>>> pending; // due time, step
-        int now = 0;
+        TestClock clock;
         const auto advance_to = [&](int time) {
-            for (;;) {
-                auto next = std::min_element(pending.begin(), pending.end(),
-                                             [](const auto &a, const auto &b) { return a.first < b.first; });
-                if (next == pending.end() || next->first > time)
-                    break;
-                const auto step = *next;
-                pending.erase(next);
-                now = step.first;
-                step.second();
-            }
-            now = time;
+            clock.advance_to(time);
             QCoreApplication::processEvents(); // the room tells of its change once the event is done
         };
         QPointer<SeatingPresentation> shown;
         program.window->tab_seating->canvas_runner = [&](SeatingCanvasDialog &editor) {
             QCOMPARE(editor.windowModality(), Qt::WindowModal);
-            editor.schedule = [&](int delay, std::function<void()> step) { pending.append({now + delay, step}); };
+            editor.schedule = clock.schedule();
             editor.make_generator = [] { return SeatingRng(7); };
             QCOMPARE(editor.btn_fullscreen->text(), QStringLiteral("Vollbild"));
             editor.btn_fullscreen->click();

@@ -4,6 +4,7 @@
 #include "tabs/seating/seat_rules_box.h"
 #include "tabs/seating/seating_canvas_dialog.h"
 #include "tabs/seating/seating_plan_file.h"
+#include "test_clock.h"
 #include "test_env.h"
 
 #include <QCheckBox>
@@ -27,47 +28,6 @@ StudentList pupils(std::initializer_list<const char *> names)
     return out;
 }
 
-// Scheduled steps run when the test moves the clock, in time order.
-class TestClock
-{
-public:
-    void install(SeatingCanvasDialog &dialog)
-    {
-        dialog.schedule = [this](int delay_ms, std::function<void()> step) {
-            pending_.append({now_ + delay_ms, sequence_++, std::move(step)});
-        };
-    }
-
-    void advance_to(int time)
-    {
-        for (;;) {
-            auto next = std::min_element(pending_.begin(), pending_.end(), [](const Entry &a, const Entry &b) {
-                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-            });
-            if (next == pending_.end() || next->due > time)
-                break;
-            const Entry entry = *next;
-            pending_.erase(next);
-            now_ = entry.due;
-            entry.step();
-        }
-        now_ = time;
-    }
-
-    int pending() const { return int(pending_.size()); }
-
-private:
-    struct Entry
-    {
-        int due;
-        int sequence;
-        std::function<void()> step;
-    };
-    QList<Entry> pending_;
-    int now_ = 0;
-    int sequence_ = 0;
-};
-
 struct Editor
 {
     explicit Editor(const StudentList &students, quint64 seed = 1)
@@ -77,7 +37,7 @@ struct Editor
             ++draws;
             return SeatingRng(seed + draws);
         };
-        clock.install(dialog);
+        dialog.schedule = clock.schedule();
     }
     ~Editor()
     {

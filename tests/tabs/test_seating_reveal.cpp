@@ -2,6 +2,7 @@
 // and the presentation only follow its signals.
 
 #include "tabs/seating/seating_reveal.h"
+#include "test_clock.h"
 
 #include <QList>
 #include <QtTest>
@@ -9,54 +10,12 @@
 
 namespace {
 
-// Scheduled steps run when the test moves the clock, in time order.
-class Clock
-{
-public:
-    SeatingReveal::Schedule schedule()
-    {
-        return [this](int delay_ms, std::function<void()> step) {
-            pending_.append({now_ + delay_ms, sequence_++, std::move(step)});
-        };
-    }
-
-    void advance_to(int time)
-    {
-        for (;;) {
-            auto next = std::min_element(pending_.begin(), pending_.end(), [](const Entry &a, const Entry &b) {
-                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-            });
-            if (next == pending_.end() || next->due > time)
-                break;
-            const Entry entry = *next;
-            pending_.erase(next);
-            now_ = entry.due;
-            entry.step();
-        }
-        now_ = time;
-    }
-
-    int now() const { return now_; }
-    int pending() const { return int(pending_.size()); }
-
-private:
-    struct Entry
-    {
-        int due;
-        int sequence;
-        std::function<void()> step;
-    };
-    QList<Entry> pending_;
-    int now_ = 0;
-    int sequence_ = 0;
-};
-
 // What the timeline says, with the time it says it: "120 blink 2".
 struct Recorder
 {
     QStringList log;
 
-    Recorder(SeatingReveal &reveal, const Clock &clock)
+    Recorder(SeatingReveal &reveal, const TestClock &clock)
     {
         const auto say = [this, &clock](const QString &what) {
             log.append(QStringLiteral("%1 %2").arg(clock.now()).arg(what));
@@ -95,7 +54,7 @@ private slots:
     {
         QFETCH(int, steps);
         QFETCH(QStringList, expected);
-        Clock clock;
+        TestClock clock;
         SeatingReveal reveal(steps, clock.schedule());
         const Recorder recorder(reveal, clock);
         QVERIFY(!reveal.is_running());
@@ -130,7 +89,7 @@ private slots:
     {
         QFETCH(int, stop_at);
         QFETCH(int, entries);
-        Clock clock;
+        TestClock clock;
         SeatingReveal reveal(5, clock.schedule());
         const Recorder recorder(reveal, clock);
         reveal.start();
@@ -144,7 +103,7 @@ private slots:
     // Steps still pending when the timeline is gone do nothing.
     void deleted_timeline_leaves_nothing_behind()
     {
-        Clock clock;
+        TestClock clock;
         auto *reveal = new SeatingReveal(3, clock.schedule());
         int heard = 0;
         QObject::connect(reveal, &SeatingReveal::step_due, [&heard] { ++heard; });
